@@ -1,0 +1,34 @@
+# Front door of the build: see README.md.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test deps freestanding asan dos clean
+
+all: build
+
+deps:
+	@tools/install_deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+# A test run of this machine, saved in run/.
+run: build
+	mkdir -p run
+	cd run && ../$(BUILD)/korvanek /t
+
+freestanding:
+	tools/check_freestanding.sh
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVANEK_SANITIZE=ON -DKORVANEK_HOST_TESTS=OFF >/dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target sim_tests
+	$(ASAN_BUILD)/tests/sim_tests --gtest_brief=1
+
+test: build freestanding asan
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

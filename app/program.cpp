@@ -1,0 +1,94 @@
+#include "app/program.h"
+#include "app/run_state.h"
+#include "console/console.h"
+#include "platform/process.h"
+#include "platform/std_streams.h"
+#include "probes/cpu.h"
+#include "results/result_file.h"
+#include "results/saving.h"
+#include "results/viewer.h"
+#include "testrun/cpu_menu.h"
+#include "testrun/test_screen.h"
+#include "testrun/write_check.h"
+
+#ifndef KORVANEK_CONTACT_ADDRESS
+#define KORVANEK_CONTACT_ADDRESS "servis@korvanek.cz"
+#endif
+
+RunState runState;
+uint8_t startupCpuClass;
+
+static const char kUsageText[] =
+    "\r\n"
+    "Program na srovnavaci test PC pro firmu ZUT\r\n"
+    "--------------------------------------------\r\n"
+    "\r\n"
+    "Pro zahajeni testovani:   KORVANEK.EXE /T\r\n"
+    "Pro prohlednuti vysledku: KORVANEK.EXE soubor\r\n"
+    "\r\n"
+    "Pozadavky pro testovani:\r\n"
+    "          PC 286, 12 MB HDD + zapis, VGA\r\n"
+    "          (XMS, VESA, SVGA, NPU)\r\n"
+    "\r\n"
+    "Pri potizich kontaktujte autora:\r\n"
+    "    " KORVANEK_CONTACT_ADDRESS "\r\n";
+
+[[noreturn]] static void EndNormally()
+{
+    ResetTextMode();
+    ExitProcess(0);
+}
+
+[[noreturn]] static void RunUsage()
+{
+    // One line per write, as a teletype would get them.
+    const char* line = kUsageText;
+    while (*line != 0) {
+        const char* end = line;
+        while (*end != '\n') ++end;
+        StdOutWrite((const uint8_t*)line, (uint16_t)(end + 1 - line));
+        line = end + 1;
+    }
+    ReadKey();
+    ExitProcess(0);
+}
+
+[[noreturn]] static void RunView(TextRef fileName)
+{
+    LoadResultFile(fileName);
+    ShowResults();
+    EndNormally();
+}
+
+[[noreturn]] static void RunTest()
+{
+    CheckWriteAccess();
+    ChooseCpuClass();
+    RunTestScreen();
+    ResetTextMode();
+    SaveResults();
+    EndNormally();
+}
+
+static bool IsTestSwitch(const Text& argument)
+{
+    return argument.length == 2 && argument.chars[0] == '/' &&
+           (argument.chars[1] == 't' || argument.chars[1] == 'T');
+}
+
+void RunProgram()
+{
+    DetectCpuClass();
+
+    DiscardPendingKey();
+    runState.runMode = kUsageRun;
+    ResetTextMode();
+    Text argument;
+    GetFirstArgument(&argument.length);
+    if (IsTestSwitch(argument)) runState.runMode = kTestRun;
+    if (argument.length != 0 && runState.runMode != kTestRun) runState.runMode = kViewRun;
+
+    if (runState.runMode == kViewRun) RunView(Ref(argument));
+    if (runState.runMode == kTestRun) RunTest();
+    RunUsage();
+}

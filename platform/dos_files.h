@@ -1,0 +1,34 @@
+// DOS file requests by handle, in the current directory. Each function is one
+// request to the system and returns its DOS error code, 0 for success.
+// Device errors (write protection, drive not ready) fail with a code and
+// never prompt. Ctrl-C or Ctrl-Break during a request ends the program with
+// exit code 255.
+#pragma once
+#include <stdint.h>
+
+typedef uint16_t FileHandle;
+
+// INT 21h AH=3Ch, CX=0: creates the file, or truncates an existing one to
+// length 0, opened for reading and writing. Never follows a symbolic link.
+uint16_t DosCreateFile(const char* name, FileHandle* handle);
+
+// INT 21h AH=3Dh, AL=2: opens an existing file with read and write access,
+// so a read-only file or a directory cannot be opened.
+uint16_t DosOpenFile(const char* name, FileHandle* handle);
+
+// INT 21h AH=3Fh: reads up to count bytes; transferred gets what came.
+uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* transferred);
+
+// INT 21h AH=40h: writes up to count bytes; transferred gets what went out
+// (less than count on a full disk, with code 0).
+uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uint16_t* transferred);
+
+// INT 21h AH=42h: moves the file position (origin 0 start, 1 current, 2 end)
+// and gives the new position.
+uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t* position);
+
+// INT 21h AH=3Eh.
+uint16_t DosCloseFile(FileHandle handle);
+
+// INT 21h AH=41h: deletes the file by name.
+uint16_t DosDeleteFile(const char* name);

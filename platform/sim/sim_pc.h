@@ -1,0 +1,108 @@
+// The simulated PC that the tests drive: a scenario sets it up, RunSimulated
+// runs the program on it and returns what a user would have seen.
+#pragma once
+#include <stdint.h>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+#include "platform/clock.h"
+#include "platform/common/text_screen.h"
+
+// One keystroke as INT 16h AH=00h returns it: scan code high, character low.
+typedef uint16_t BiosKey;
+// A key code as the program sees it: the character, or 256 + scan code.
+BiosKey BiosKeyFor(uint16_t keyCode);
+
+// Keys handed over together at one key wait.
+struct KeyBurst {
+    std::vector<BiosKey> keys;
+};
+KeyBurst Keys(std::initializer_list<uint16_t> keyCodes);
+KeyBurst Typed(const std::string& characters);  // CP437 bytes, one key each
+
+struct SimFile {
+    std::vector<uint8_t> bytes;
+    bool readOnly = false;
+    bool isDirectory = false;
+};
+
+// A DOS request the file layer made, for counting and for fault injection.
+enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete };
+
+struct FileFault {
+    FileRequest request;
+    std::string name;      // the file the request names or acts on; empty: any
+    int occurrence = 1;    // the n-th matching request fails (1 = the first)
+    uint16_t status = 5;   // DOS error code, 5 = access denied
+};
+
+struct Snapshot {
+    uint8_t cells[kScreenBytes];
+    uint8_t cursorColumn;
+    uint8_t cursorRow;
+};
+
+// Exit code of a run that waited for a key when the script had none left.
+const int kStillWaiting = -1;
+
+struct SimPc {
+    // Set up by the scenario.
+    std::string argument;                    // first program argument
+    KeyBurst keysTypedAhead;                 // in the BIOS buffer at start
+    std::vector<KeyBurst> keyScript;         // one burst per key wait
+    std::vector<uint8_t> standardInput;      // used when stdinIsConsole is false
+    bool stdinIsConsole = true;              // line input from the keyboard
+    bool stdoutIsConsole = true;             // else captured in standardOutput
+    std::map<std::string, SimFile> files;    // current directory, by name
+    std::vector<FileFault> fileFaults;
+    int64_t spaceLeftBytes = 1LL << 40;      // writes deliver less beyond it
+    int32_t driveCapacityBytes = 1073741824;
+    int32_t driveFreeBytes = 536870912;
+    uint8_t cpuClass = 2;                    // how FLAGS bits 12-15 behave
+    uint32_t ticks = 1000;                   // BIOS tick counter
+    uint32_t busyLoopTicks = 24;             // ticks the busy loop takes
+    std::function<void(FileRequest)> onFileRequest;  // e.g. to advance ticks
+    int breakAtFileRequest = 0;              // Ctrl-C during the n-th request
+    uint16_t baseMemoryKb = 640;
+    uint32_t heapBytes = 32768;
+    TimeOfDay timeOfDay = {12, 34, 56, 78};
+    bool vesaPresent = false;
+    uint8_t vesaControllerInfo[256] = {};    // written by AX=4F00h when present
+    std::map<uint16_t, uint8_t> vesaModeAttributes;  // first byte per mode written
+    std::vector<uint8_t> realModeMemory = std::vector<uint8_t>(0x110000);
+    uint8_t xmsInstallCheck = 0;             // AL of INT 2Fh AX=4300h
+    uint16_t xmsLargestKb = 0;
+    uint16_t xmsTotalKb = 0;
+
+    // Filled by the run.
+    std::vector<Snapshot> transcript;        // the screen at every key wait
+    Snapshot finalScreen;
+    std::vector<uint8_t> standardOutput;
+    std::map<FileRequest, int> requestCounts;
+    int exitCode = 0;
+
+    // Working state.
+    std::vector<BiosKey> keyQueue;
+    size_t nextBurst = 0;
+    int emptyChecks = 0;
+    uint8_t flags = 0;
+    int fileRequests = 0;
+    std::vector<uint8_t> pendingLine;
+};
+
+extern SimPc sim;
+
+// Resets the program's state and the PC's run state, runs the program with
+// the scenario in `sim` and returns when it has ended or waits for a key
+// the script does not have (exit code kStillWaiting).
+void RunSimulated();
+
+// Forgets the files the last run left open.
+void SimResetOpenFiles();
+
+// The screen now, as a snapshot.
+Snapshot TakeSnapshot();
+// Row text of a snapshot (character bytes), for assertions.
+std::string SnapshotRow(const Snapshot& snapshot, int row);
+uint8_t SnapshotAttribute(const Snapshot& snapshot, int column, int row);

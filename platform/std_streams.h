@@ -1,0 +1,16 @@
+// Standard input and standard output.
+#pragma once
+#include <stdint.h>
+
+// Writes bytes to standard output (handle 1). On the console they teletype
+// at the hardware cursor (CR, LF, wrap, scroll on row 24; cells keep their
+// attribute) and never touch the console record; redirected, they go to the
+// file or pipe unchanged.
+void StdOutWrite(const uint8_t* bytes, uint16_t count);
+
+// The next byte of standard input (handle 0), or -1 at its end. On the
+// console a line is first taken through the system's line input (echo at
+// the hardware cursor, Backspace, Enter echoed as CR LF, at most 254
+// characters) and then handed out byte by byte, followed by CR and LF.
+// Ctrl-C or Ctrl-Break while it waits ends the program with exit code 255.
+int16_t StdInReadByte();

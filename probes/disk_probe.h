@@ -1,0 +1,6 @@
+#pragma once
+#include <stdint.h>
+// Capacity and free space of the current drive and the two copy rates.
+void ProbeDisk();
+// A copy rate from the numerator and the ticks a pass took.
+int32_t DiskRate(int32_t numerator, int32_t elapsedTicks);

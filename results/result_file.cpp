@@ -1,0 +1,62 @@
+#include "results/result_file.h"
+#include "console/banner.h"
+#include "console/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+// The description section is the length byte and character positions 1 to
+// 254; the 255th position has no place in the file.
+static const uint16_t kDescriptionSectionBytes = 255;
+
+void WriteResultFile(const char* name)
+{
+    File file;
+    CreateFile(&file, name);  // INT 21h AH=3Ch
+    WriteFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=40h, one per section
+    WriteFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
+    WriteFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
+    WriteFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    CloseFile(&file);  // INT 21h AH=3Eh
+}
+
+static const TextLiteral kMessageStart("Soubor ");
+static const TextLiteral kNotFoundSuffix(" nelze nalezt...");
+static const TextLiteral kWrongSizeSuffix(" ma nespravnou velikost!");
+
+static void AppendText(Text* text, TextRef tail)
+{
+    for (uint8_t i = 1; i <= tail[0] && text->length < 255; ++i) text->chars[text->length++] = tail[i];
+}
+
+[[noreturn]] static void FailLoad(TextRef name, TextRef suffix)
+{
+    DiscardPendingKey();
+    Text message;
+    message.length = 0;
+    AppendText(&message, kMessageStart.bytes);
+    AppendText(&message, name);
+    AppendText(&message, suffix);
+    DrawBanner(40, 12, 4, Ref(message));
+    ReadKey();
+    ResetTextMode();
+    ExitProcess(2);
+}
+
+void LoadResultFile(TextRef name)
+{
+    char fileName[256];
+    for (uint8_t i = 0; i < name[0]; ++i) fileName[i] = (char)name[i + 1];
+    fileName[name[0]] = 0;
+
+    TakeFileStatus();
+    File file;
+    OpenFile(&file, fileName);  // INT 21h AH=3Dh, AL=2
+    if (TakeFileStatus() != 0) FailLoad(name, kNotFoundSuffix.bytes);
+    // The file is not closed on this path: ending the program releases it.
+    if (FileSize(&file) != kResultFileSize) FailLoad(name, kWrongSizeSuffix.bytes);  // INT 21h AH=42h
+    ReadFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=3Fh, one per section
+    ReadFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
+    ReadFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
+    ReadFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    CloseFile(&file);
+}

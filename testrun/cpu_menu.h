@@ -1,0 +1,5 @@
+#pragma once
+// The CPU class menu: sets selectedCpuClass and resets the screen on Enter;
+// Esc ends the program with exit code 0.
+void ChooseCpuClass();
+void DrawCpuClassMenu();
