@@ -16,6 +16,13 @@ struct TextScreen {
 
 extern TextScreen textScreen;
 
+// The screen as a user saw it at one moment: cells and hardware cursor.
+struct Snapshot {
+    uint8_t cells[kScreenBytes];
+    uint8_t cursorColumn;
+    uint8_t cursorRow;
+};
+
 // Video mode 3: spaces in attribute 7, cursor home.
 void ScreenSetMode3(TextScreen* screen);
 // Character and attribute into the cell at the cursor; nothing off screen.

@@ -37,12 +37,6 @@ struct FileFault {
     uint16_t status = 5;   // DOS error code, 5 = access denied
 };
 
-struct Snapshot {
-    uint8_t cells[kScreenBytes];
-    uint8_t cursorColumn;
-    uint8_t cursorRow;
-};
-
 // Exit code of a run that waited for a key when the script had none left.
 const int kStillWaiting = -1;
 

@@ -1,0 +1,78 @@
+// Scenarios that run the same on the simulated PC, the Linux program and the
+// DOS program: files in the current directory, the argument, the standard
+// streams and the keys typed at each key wait. A scenario's result is its
+// transcript: the screen at every key wait, the screen after the end, the
+// exit code, the files left and what went to a redirected standard output.
+//
+// Scenario files (tests/scenarios/*.scn) are lines of words:
+//   # comment
+//   arg WORD                   first program argument (omit for none)
+//   file NAME from PATH        a file copied from PATH (relative to the .scn)
+//   file NAME size N           N zero bytes
+//   file NAME text "..."       the bytes of a quoted text
+//   readonly NAME              the file NAME cannot be written
+//   stdin "..."                standard input redirected from these bytes
+//   stdout file                standard output redirected to a file
+//   ahead KEY...               keys typed before the program starts
+//   keys KEY...                keys typed at the next key wait (one line per wait)
+//   expect-exit N              the exit code the scenario should end with
+// KEY is a quoted text (one key per character; \r \n \t \e \\ \" \xHH escapes),
+// or a key name: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn
+// Ins Del F1..F12, with Shift- Ctrl- Alt- before an F key, Alt-A..Alt-Z,
+// Ctrl-A..Ctrl-Z.
+#pragma once
+#include <stdint.h>
+#include <map>
+#include <string>
+#include <vector>
+#include "platform/common/text_screen.h"
+
+struct ScenarioKey {
+    uint16_t biosKey;           // AX of INT 16h AH=00h: scan code high, character low
+    std::string terminalBytes;  // what an xterm sends for it
+};
+
+struct ScenarioFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool readOnly = false;
+};
+
+struct Scenario {
+    std::string name;
+    std::string argument;
+    std::vector<ScenarioFile> files;
+    bool stdinRedirected = false;
+    std::vector<uint8_t> standardInput;
+    bool stdoutRedirected = false;
+    std::vector<ScenarioKey> keysAhead;
+    std::vector<std::vector<ScenarioKey>> keyWaits;
+    int expectedExit = 0;
+};
+
+struct Transcript {
+    std::vector<Snapshot> keyWaits;
+    Snapshot finalScreen;
+    int exitCode = 0;
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::vector<uint8_t> standardOutput;
+};
+
+// Exit code of a run that waited for a key when the scenario had none left.
+const int kWaitingForKey = -1;
+
+// Parses a scenario; on a fault, returns false with a message in error.
+bool ParseScenario(const std::string& text, const std::string& baseDirectory, Scenario* scenario,
+                   std::string* error);
+bool LoadScenario(const std::string& path, Scenario* scenario, std::string* error);
+// Every *.scn file of a directory, sorted by name.
+std::vector<std::string> ListScenarios(const std::string& directory);
+// One key from its name or a one-character text; false for an unknown name.
+bool KeyFromName(const std::string& name, ScenarioKey* key);
+
+// A readable picture of a snapshot: each row's characters (printable ASCII
+// as itself, 0 as a middle dot, the rest as \xHH), its attributes as runs
+// (attribute x count), then the cursor; equal snapshots give equal texts.
+std::string RenderSnapshot(const Snapshot& snapshot);
+// All of a transcript in that form, for comparing two runs with a readable diff.
+std::string RenderTranscript(const Transcript& transcript);
