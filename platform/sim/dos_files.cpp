@@ -76,6 +76,7 @@ uint16_t DosOpenFile(const char* name, FileHandle* handle)
 uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* transferred)
 {
     *transferred = 0;
+    ++sim.readRequestsBySize[count];
     if (uint16_t fault = Request(FileRequest::kRead, NameOf(handle))) return fault;
     auto open = openFiles.find(handle);
     if (open == openFiles.end()) return kInvalidHandle;
@@ -92,6 +93,7 @@ uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* 
 uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uint16_t* transferred)
 {
     *transferred = 0;
+    ++sim.writeRequestsBySize[count];
     if (uint16_t fault = Request(FileRequest::kWrite, NameOf(handle))) return fault;
     auto open = openFiles.find(handle);
     if (open == openFiles.end()) return kInvalidHandle;

@@ -28,11 +28,13 @@ void CpuBusyLoop() { sim.ticks += sim.busyLoopTicks; }
 
 void VesaGetControllerInfo(uint8_t* buffer)
 {
+    ++sim.vbeCalls[0x4F00];
     if (sim.vesaPresent) memcpy(buffer, sim.vesaControllerInfo, 256);
 }
 
 void VesaGetModeInfo(uint16_t mode, uint8_t* buffer)
 {
+    ++sim.vbeCalls[0x4F01];
     auto found = sim.vesaModeAttributes.find(mode);
     if (found != sim.vesaModeAttributes.end()) buffer[0] = found->second;
 }

@@ -68,16 +68,14 @@ void SimKeyWait()
         sim.exitCode = kStillWaiting;
         longjmp(programEnd, 1);
     }
+    if (sim.onKeyWait) sim.onKeyWait(sim.transcript.size() - 1);
     const KeyBurst& burst = sim.keyScript[sim.nextBurst++];
     sim.keyQueue.insert(sim.keyQueue.end(), burst.keys.begin(), burst.keys.end());
 }
 
-void RunSimulated()
+// The PC's side of a run: keys, counters, open files and what was seen.
+static void StartRun()
 {
-    runState = RunState{};
-    startupCpuClass = 0;
-    randomSeed = 0;
-    TakeFileStatus();
     ScreenSetMode3(&textScreen);
     sim.keyQueue = sim.keysTypedAhead.keys;
     sim.nextBurst = 0;
@@ -89,6 +87,26 @@ void RunSimulated()
     sim.transcript.clear();
     sim.standardOutput.clear();
     sim.requestCounts.clear();
+    sim.readRequestsBySize.clear();
+    sim.writeRequestsBySize.clear();
+    sim.vbeCalls.clear();
+}
+
+void RunSimulated()
+{
+    runState = RunState{};
+    startupCpuClass = 0;
+    randomSeed = 0;
+    TakeFileStatus();
+    StartRun();
     if (setjmp(programEnd) == 0) RunProgram();
+    sim.finalScreen = TakeSnapshot();
+}
+
+void RunSimulatedOperation(void (*operation)())
+{
+    StartRun();
+    sim.exitCode = kReturned;
+    if (setjmp(programEnd) == 0) operation();
     sim.finalScreen = TakeSnapshot();
 }

@@ -57,6 +57,10 @@ struct SimPc {
     uint32_t ticks = 1000;                   // BIOS tick counter
     uint32_t busyLoopTicks = 24;             // ticks the busy loop takes
     std::function<void(FileRequest)> onFileRequest;  // e.g. to advance ticks
+    // Called at every key wait after its snapshot, before the next burst is
+    // handed over (the argument counts the waits from 0), e.g. to mark the
+    // screen and see whether the program draws it again.
+    std::function<void(size_t)> onKeyWait;
     int breakAtFileRequest = 0;              // Ctrl-C during the n-th request
     uint16_t baseMemoryKb = 640;
     uint32_t heapBytes = 32768;
@@ -74,6 +78,9 @@ struct SimPc {
     Snapshot finalScreen;
     std::vector<uint8_t> standardOutput;
     std::map<FileRequest, int> requestCounts;
+    std::map<uint16_t, int> readRequestsBySize;   // reads by bytes asked
+    std::map<uint16_t, int> writeRequestsBySize;  // writes by bytes asked
+    std::map<uint16_t, int> vbeCalls;             // INT 10h VBE calls by AX
     int exitCode = 0;
 
     // Working state.
@@ -91,6 +98,15 @@ extern SimPc sim;
 // the scenario in `sim` and returns when it has ended or waits for a key
 // the script does not have (exit code kStillWaiting).
 void RunSimulated();
+
+// Exit code of RunSimulatedOperation when the operation returned.
+const int kReturned = -2;
+
+// Runs one operation of the program on a blank text mode 3 screen, with the
+// program's state (runState, file status) as the test left it and the PC's
+// run state reset as for RunSimulated. An end of the program, or a key wait
+// the script does not have, comes back here as from RunSimulated.
+void RunSimulatedOperation(void (*operation)());
 
 // Forgets the files the last run left open.
 void SimResetOpenFiles();
