@@ -87,7 +87,7 @@ struct SimPc {
     std::vector<BiosKey> keyQueue;
     size_t nextBurst = 0;
     int emptyChecks = 0;
-    uint8_t flags = 0;
+    uint16_t flags = 0;                      // FLAGS register, 16 bits
     int fileRequests = 0;
     std::vector<uint8_t> pendingLine;
 };
