@@ -1,0 +1,28 @@
+// The BIOS data area has no home on Linux: the tick counter comes from the
+// local time of day, the memory size is a PC's.
+#include "platform/bios_data.h"
+#include <time.h>
+#include "platform/host/terminal.h"
+
+static const uint64_t kPitHz = 1193182;          // the timer chip's input clock
+static const uint64_t kPitCountsPerTick = 65536;  // one tick per full count
+
+uint32_t BiosReadTickCount()
+{
+    // A label drawn just before a measurement is shown before it starts.
+    FlushScreenIfChanged();
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local;
+    time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    uint64_t sinceMidnightUs = ((uint64_t)local.tm_hour * 3600 + (uint64_t)local.tm_min * 60 + (uint64_t)local.tm_sec) * 1000000 +
+                               (uint64_t)now.tv_nsec / 1000;
+    // At most 86,400 s * 10^6 * 1,193,182: far inside 64 bits.
+    return (uint32_t)(sinceMidnightUs * kPitHz / (kPitCountsPerTick * 1000000));
+}
+
+uint16_t BiosReadBaseMemoryKb()
+{
+    return 640;
+}

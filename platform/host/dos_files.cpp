@@ -1,0 +1,163 @@
+// DOS file requests on POSIX files in the current directory: one system
+// call per request (plus a status look where DOS refuses read-only files).
+#include "platform/dos_files.h"
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "platform/host/terminal.h"
+
+namespace {
+
+const uint16_t kFileNotFound = 2;
+const uint16_t kPathNotFound = 3;
+const uint16_t kTooManyOpenFiles = 4;
+const uint16_t kAccessDenied = 5;
+const uint16_t kInvalidHandle = 6;
+const uint16_t kInvalidFunction = 1;
+
+const mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+uint16_t DosErrorOf(int error)
+{
+    switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return kInvalidHandle;
+    case EINVAL: return kInvalidFunction;
+    default: return kAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, ELOOP, EIO, ...
+    }
+}
+
+// Each request is where Ctrl-C ends the program, and where a screen drawn
+// just before (a progress label) reaches the terminal.
+void BeginRequest()
+{
+    CheckForBreak();
+    FlushScreenIfChanged();
+}
+
+// Handles of the standard streams and the terminal are not the file layer's.
+bool NotAFileHandle(FileHandle handle)
+{
+    return handle <= 2 || handle == TerminalFd();
+}
+
+// DOS refuses to write a read-only file, even for a privileged user.
+bool WithoutWritePermission(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && (status.st_mode & kAnyWriteBit) == 0;
+}
+
+}  // namespace
+
+uint16_t DosCreateFile(const char* name, FileHandle* handle)
+{
+    BeginRequest();
+    struct stat status;
+    if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || S_ISDIR(status.st_mode)))
+        return kAccessDenied;
+    for (;;) {
+        // INT 21h AH=3Ch: O_NOFOLLOW, so a symbolic link is never followed.
+        int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0) return DosErrorOf(errno);
+        if (fd > 0xFFFF) {
+            close(fd);
+            return kTooManyOpenFiles;
+        }
+        *handle = (FileHandle)fd;
+        return 0;
+    }
+}
+
+uint16_t DosOpenFile(const char* name, FileHandle* handle)
+{
+    BeginRequest();
+    for (;;) {
+        // INT 21h AH=3Dh AL=2: read and write access.
+        int fd = open(name, O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0) return DosErrorOf(errno);
+        struct stat status;
+        if (fstat(fd, &status) != 0 || WithoutWritePermission(status) || S_ISDIR(status.st_mode) || fd > 0xFFFF) {
+            close(fd);
+            return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;
+        }
+        *handle = (FileHandle)fd;
+        return 0;
+    }
+}
+
+uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* transferred)
+{
+    BeginRequest();
+    if (NotAFileHandle(handle)) return kInvalidHandle;
+    *transferred = 0;
+    for (;;) {
+        // INT 21h AH=3Fh
+        ssize_t n = read(handle, buffer, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return DosErrorOf(errno);
+        *transferred = (uint16_t)n;
+        return 0;
+    }
+}
+
+uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uint16_t* transferred)
+{
+    BeginRequest();
+    if (NotAFileHandle(handle)) return kInvalidHandle;
+    *transferred = 0;
+    if (count == 0) {
+        // INT 21h AH=40h with CX=0 cuts the file at the current position.
+        off_t position = lseek(handle, 0, SEEK_CUR);
+        if (position < 0) return DosErrorOf(errno);
+        if (ftruncate(handle, position) != 0) return DosErrorOf(errno);
+        return 0;
+    }
+    for (;;) {
+        // INT 21h AH=40h
+        ssize_t n = write(handle, buffer, count);
+        if (n < 0 && errno == EINTR) continue;
+        // A full disk takes less than asked: success with the smaller count.
+        if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return 0;
+        if (n < 0) return DosErrorOf(errno);
+        *transferred = (uint16_t)n;
+        return 0;
+    }
+}
+
+uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t* position)
+{
+    BeginRequest();
+    if (NotAFileHandle(handle)) return kInvalidHandle;
+    static const int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin > 2) return kInvalidFunction;
+    // INT 21h AH=42h
+    off_t result = lseek(handle, offset, kWhence[origin]);
+    if (result < 0) return DosErrorOf(errno);
+    *position = (uint32_t)result;
+    return 0;
+}
+
+uint16_t DosCloseFile(FileHandle handle)
+{
+    BeginRequest();
+    if (NotAFileHandle(handle)) return kInvalidHandle;
+    // INT 21h AH=3Eh. Not retried on EINTR: Linux has closed the descriptor.
+    if (close(handle) != 0 && errno != EINTR) return DosErrorOf(errno);
+    return 0;
+}
+
+uint16_t DosDeleteFile(const char* name)
+{
+    BeginRequest();
+    struct stat status;
+    if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || S_ISDIR(status.st_mode)))
+        return kAccessDenied;
+    // INT 21h AH=41h
+    if (unlink(name) != 0) return DosErrorOf(errno);
+    return 0;
+}

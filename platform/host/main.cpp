@@ -1,0 +1,10 @@
+// KORVANEK on a Linux terminal.
+#include "app/program.h"
+#include "platform/host/host.h"
+#include "platform/host/terminal.h"
+
+int main(int argc, char** argv)
+{
+    if (!StartHost(argc, argv)) return kPlatformFaultExitCode;
+    RunProgram();
+}
