@@ -1,0 +1,141 @@
+// The write-access pre-check of a test run: the free-space threshold, each
+// step of the scratch-file test failing in turn, what is left in the
+// directory, and how the message waits for its key.
+#include <gtest/gtest.h>
+#include "testrun/write_check.h"
+#include "tests/sim/testrun_helpers.h"
+
+namespace {
+
+const char kScratch[] = "testrwd.tmp";
+
+class WriteCheckTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSimPc(); }
+};
+
+Snapshot MessageScreen(const std::string& message)
+{
+    ScreenPainter painter;
+    painter.Banner(12, 4, message);
+    return painter.screen;
+}
+
+TEST_F(WriteCheckTest, FreeSpaceThresholdIs12MegabytesCountedSigned)
+{
+    struct Case {
+        int32_t freeBytes;
+        bool passes;
+    } cases[] = {
+        {12582912, true},
+        {12582911, false},
+        {-1, false},  // an invalid drive
+        {0, false},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        sim.argument = "/t";
+        sim.driveFreeBytes = c.freeBytes;
+        // The start of the program drops the first; the other two must stay.
+        sim.keysTypedAhead = Keys({'1', '2', '3'});
+        RunSimulated();
+        if (c.passes) {
+            EXPECT_EQ(sim.exitCode, kStillWaiting) << c.freeBytes << ": the menu waits";
+            EXPECT_EQ(sim.requestCounts[FileRequest::kDelete], 1) << c.freeBytes;
+            continue;
+        }
+        EXPECT_EQ(sim.exitCode, 1) << c.freeBytes;
+        EXPECT_TRUE(sim.transcript.empty()) << c.freeBytes << ": no key is awaited";
+        EXPECT_SCREEN_EQ(MessageScreen("Na disku je mene nez 10 MB mista!"), sim.finalScreen);
+        EXPECT_EQ(sim.keyQueue, Keys({'2', '3'}).keys) << c.freeBytes << ": typed keys stay waiting";
+        EXPECT_TRUE(sim.requestCounts.empty()) << c.freeBytes << ": the write test does not run";
+        EXPECT_TRUE(sim.files.empty());
+    }
+}
+
+TEST_F(WriteCheckTest, PassingCheckDrawsNothingAndLeavesNoFile)
+{
+    struct Case {
+        const char* what;
+        bool scratchExists;
+    } cases[] = {
+        {"empty directory", false},
+        {"an existing writable testrwd.tmp is overwritten and deleted", true},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        if (c.scratchExists) sim.files[kScratch] = SimFile{BytesOf("earlier content")};
+        static std::string writtenBeforeClose;
+        writtenBeforeClose.clear();
+        sim.onFileRequest = [](FileRequest request) {
+            if (request == FileRequest::kClose) writtenBeforeClose = TextOf(sim.files[kScratch].bytes);
+        };
+        RunSimulatedOperation(CheckWriteAccess);
+        EXPECT_EQ(sim.exitCode, kReturned) << c.what;
+        EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+        EXPECT_TRUE(sim.files.empty()) << c.what;
+        EXPECT_EQ(writtenBeforeClose, "POKUS!") << c.what;
+        EXPECT_EQ(TakeFileStatus(), 0) << c.what;
+    }
+}
+
+TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
+{
+    struct Case {
+        const char* what;
+        std::vector<FileFault> faults;
+        int64_t spaceLeftBytes;
+        bool readOnlyScratch;
+        bool scratchLeft;
+        std::string scratchContent;
+    } cases[] = {
+        {"create fails", {{FileRequest::kCreate, kScratch}}, 1LL << 40, false, false, ""},
+        {"create fails on a read-only file, which is left as it was", {}, 1LL << 40, true, true, "read-only"},
+        {"write fails", {{FileRequest::kWrite, kScratch}}, 1LL << 40, false, true, ""},
+        {"write stores less on a full disk", {}, 3, false, true, "POK"},
+        {"close fails", {{FileRequest::kClose, kScratch}}, 1LL << 40, false, true, "POKUS!"},
+        {"delete fails", {{FileRequest::kDelete, kScratch}}, 1LL << 40, false, true, "POKUS!"},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        sim.fileFaults = c.faults;
+        sim.spaceLeftBytes = c.spaceLeftBytes;
+        if (c.readOnlyScratch) sim.files[kScratch] = SimFile{BytesOf("read-only"), true};
+        sim.keyScript = {Keys({'k'})};
+        RunSimulatedOperation(CheckWriteAccess);
+        EXPECT_EQ(sim.exitCode, 2) << c.what;
+        ASSERT_EQ(sim.transcript.size(), 1u) << c.what << ": one key wait";
+        EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.transcript[0]);
+        EXPECT_SCREEN_EQ(sim.transcript[0], sim.finalScreen);
+        EXPECT_EQ(sim.keyQueue, Keys({'k'}).keys) << c.what << ": the key is left unread";
+        ASSERT_EQ(sim.files.count(kScratch), c.scratchLeft ? 1u : 0u) << c.what;
+        if (c.scratchLeft) {
+            EXPECT_EQ(TextOf(sim.files[kScratch].bytes), c.scratchContent) << c.what;
+            EXPECT_EQ(sim.files[kScratch].readOnly, c.readOnlyScratch) << c.what;
+        }
+    }
+}
+
+TEST_F(WriteCheckTest, WithTwoKeysWaitingTheFirstIsDroppedAndTheSecondEndsTheWait)
+{
+    sim.fileFaults = {{FileRequest::kCreate, kScratch}};
+    sim.keysTypedAhead = Keys({'1', '2'});
+    RunSimulatedOperation(CheckWriteAccess);
+    EXPECT_EQ(sim.exitCode, 2);
+    EXPECT_TRUE(sim.transcript.empty()) << "the second key was already waiting";
+    EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.finalScreen);
+    EXPECT_EQ(sim.keyQueue, Keys({'2'}).keys);
+}
+
+TEST_F(WriteCheckTest, OneKeyTypedAheadDoesNotDismissTheMessage)
+{
+    sim.fileFaults = {{FileRequest::kWrite, kScratch}};
+    sim.keysTypedAhead = Keys({'1'});
+    sim.keyScript = {Keys({'2'})};
+    RunSimulatedOperation(CheckWriteAccess);
+    EXPECT_EQ(sim.exitCode, 2);
+    EXPECT_EQ(sim.transcript.size(), 1u);
+    EXPECT_EQ(sim.keyQueue, Keys({'2'}).keys);
+}
+
+}  // namespace
