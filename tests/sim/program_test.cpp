@@ -1,0 +1,189 @@
+// The program driver: run modes from the first argument, the usage run and
+// how each flow leaves the screen.
+#include <gtest/gtest.h>
+#include "console/console.h"
+#include "screen_support.h"
+
+using namespace screen_support;
+
+#ifndef KORVANEK_CONTACT_ADDRESS
+#error "the tests need the contact address the program is built with"
+#endif
+
+namespace {
+
+const std::vector<std::string> kUsageLines = {
+    "",
+    "Program na srovnavaci test PC pro firmu ZUT",
+    "--------------------------------------------",
+    "",
+    "Pro zahajeni testovani:   KORVANEK.EXE /T",
+    "Pro prohlednuti vysledku: KORVANEK.EXE soubor",
+    "",
+    "Pozadavky pro testovani:",
+    "          PC 286, 12 MB HDD + zapis, VGA",
+    "          (XMS, VESA, SVGA, NPU)",
+    "",
+    "Pri potizich kontaktujte autora:",
+    std::string("    ") + KORVANEK_CONTACT_ADDRESS,
+};
+
+std::string UsageBytes()
+{
+    std::string bytes;
+    for (const std::string& line : kUsageLines) bytes += line + "\r\n";
+    return bytes;
+}
+
+TEST(ProgramDriver, UsageTextLinesAreAsDocumented)
+{
+    ASSERT_EQ(kUsageLines.size(), 13u);
+    EXPECT_EQ(kUsageLines[2], std::string(44, '-'));
+    EXPECT_EQ(kUsageLines[4].find("KORVANEK.EXE"), 26u);
+    EXPECT_EQ(kUsageLines[5].find("KORVANEK.EXE"), 26u);
+}
+
+enum class Mode { kUsage, kTest, kView };
+
+// Only "/t" and "/T" start a test run; every other argument names a file.
+TEST(ProgramDriver, FirstArgumentChoosesTheRunMode)
+{
+    struct Case {
+        const char* argument;
+        Mode mode;
+    } cases[] = {
+        {"", Mode::kUsage},  {"/t", Mode::kTest},   {"/T", Mode::kTest},  {"-t", Mode::kView},
+        {"/test", Mode::kView}, {"/tt", Mode::kView}, {"t", Mode::kView}, {"T", Mode::kView},
+        {"/x", Mode::kView}, {"/", Mode::kView},    {"\\t", Mode::kView}, {"-T", Mode::kView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("argument \"") + c.argument + "\"");
+        sim = SimPc{};
+        sim.argument = c.argument;
+        sim.keyScript = {Keys({'x'})};
+        if (c.mode == Mode::kTest) sim.keyScript.clear();  // stop at the CPU class menu
+        RunSimulated();
+        switch (c.mode) {
+        case Mode::kUsage:
+            EXPECT_EQ(runState.runMode, kUsageRun);
+            EXPECT_EQ(sim.exitCode, 0);
+            ASSERT_EQ(sim.transcript.size(), 1u);
+            EXPECT_EQ(RowText(sim.transcript[0], 1, 0, 43), kUsageLines[1]);
+            break;
+        case Mode::kTest:
+            EXPECT_EQ(runState.runMode, kTestRun);
+            EXPECT_EQ(sim.exitCode, kStillWaiting) << "waiting in the CPU class menu";
+            EXPECT_EQ(sim.requestCounts[FileRequest::kOpen], 0) << "no file is loaded";
+            EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 1) << "the write-access pre-check ran";
+            break;
+        case Mode::kView:
+            EXPECT_EQ(runState.runMode, kViewRun);
+            EXPECT_EQ(sim.exitCode, 2) << "no such file";
+            ASSERT_EQ(sim.transcript.size(), 1u);
+            ExpectBanner(sim.transcript[0], 12, std::string("Soubor ") + c.argument + " nelze nalezt...", 4, 7);
+            break;
+        }
+    }
+}
+
+// The argument is the file name exactly as typed.
+TEST(ProgramDriver, ViewRunOpensTheArgumentUnchanged)
+{
+    for (const char* name : {"-t", "/tt", "Data.Res", "C:\\VYSL\\A.RES"}) {
+        SCOPED_TRACE(name);
+        sim = SimPc{};
+        sim.files[name].bytes = std::vector<uint8_t>(806, 0);
+        sim.argument = name;
+        sim.keyScript = {Keys({'x'})};
+        RunSimulated();
+        EXPECT_EQ(sim.exitCode, 0);
+        ASSERT_EQ(sim.transcript.size(), 1u);
+        EXPECT_EQ(RowText(sim.transcript[0], 2, 32, 17), "Vysledky mereni: ") << "the viewer";
+    }
+}
+
+TEST(ProgramDriver, UsageRunShowsTheTextOnRows0To12AndLeavesIt)
+{
+    sim = SimPc{};
+    sim.keyScript = {Keys({kKeyEscape})};
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, 0);
+    ASSERT_EQ(sim.transcript.size(), 1u) << "one key awaited";
+    for (const Snapshot* s : {&sim.transcript[0], &sim.finalScreen}) {
+        for (int row = 0; row < kScreenRows; ++row) {
+            std::string line = row < 13 ? kUsageLines[row] : "";
+            EXPECT_EQ(RowText(*s, row, 0, 80), line + std::string(80 - line.size(), ' ')) << "row " << row;
+            for (int column = 0; column < kScreenColumns; ++column)
+                ASSERT_EQ(AttrAt(*s, column, row), 7) << column << "," << row;
+        }
+        EXPECT_EQ(s->cursorColumn, 0);
+        EXPECT_EQ(s->cursorRow, 13);
+    }
+    EXPECT_TRUE(sim.standardOutput.empty());
+    EXPECT_TRUE(sim.keyQueue.empty()) << "the key is read";
+}
+
+TEST(ProgramDriver, RedirectedUsageTextGoesByteForByteAndTheScreenStaysBlank)
+{
+    sim = SimPc{};
+    sim.stdoutIsConsole = false;
+    sim.keyScript = {Keys({kKeyEnter})};
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, 0);
+    EXPECT_EQ(std::string(sim.standardOutput.begin(), sim.standardOutput.end()), UsageBytes());
+    ASSERT_EQ(sim.transcript.size(), 1u) << "the key still comes from the keyboard";
+    EXPECT_TRUE(IsBlankMode3(sim.transcript[0])) << RenderSnapshot(sim.transcript[0]);
+    EXPECT_TRUE(IsBlankMode3(sim.finalScreen));
+}
+
+// The entry drops one key typed ahead; the next one ends the usage wait.
+TEST(ProgramDriver, KeysTypedAheadOfTheUsageRun)
+{
+    struct Case {
+        std::vector<uint16_t> ahead;
+        size_t keyWaits;
+        size_t keysLeft;
+    } cases[] = {
+        {{}, 1, 0},
+        {{'a'}, 1, 0},
+        {{'a', 'b'}, 0, 0},
+        {{'a', 'b', 'c'}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
+        sim = SimPc{};
+        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        sim.keyScript = {Keys({'x'})};
+        RunSimulated();
+        EXPECT_EQ(sim.exitCode, 0);
+        EXPECT_EQ(sim.transcript.size(), c.keyWaits);
+        EXPECT_EQ(sim.keyQueue.size(), c.keysLeft);
+        EXPECT_EQ(RowText(sim.finalScreen, 12, 0, 4 + strlen(KORVANEK_CONTACT_ADDRESS)), kUsageLines[12])
+            << "the whole text is printed before the wait";
+    }
+}
+
+// View and test runs that reach their end leave a blank screen, cursor home.
+TEST(ProgramDriver, ViewAndTestRunsEndOnABlankScreen)
+{
+    struct Case {
+        const char* argument;
+        std::vector<KeyBurst> keys;
+    } cases[] = {
+        {"R.RES", {Keys({'x'})}},
+        {"/t", {Keys({kKeyEnter}), Typed("486 DX/33\r")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        sim = SimPc{};
+        sim.files["R.RES"].bytes = std::vector<uint8_t>(806, 0);
+        sim.argument = c.argument;
+        sim.keyScript = c.keys;
+        RunSimulated();
+        EXPECT_EQ(sim.exitCode, 0);
+        EXPECT_EQ(sim.transcript.size(), c.keys.size());
+        EXPECT_TRUE(IsBlankMode3(sim.finalScreen)) << RenderSnapshot(sim.finalScreen);
+    }
+}
+
+}  // namespace
