@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/host/terminal.h"
@@ -28,6 +29,23 @@ uint16_t DosErrorOf(int error)
     case EINVAL: return kInvalidFunction;
     default: return kAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, ELOOP, EIO, ...
     }
+}
+
+// A missing name is "file not found" when its directory exists, otherwise
+// "path not found", as DOS tells them apart.
+uint16_t NameErrorOf(const char* name, int error)
+{
+    if (error != ENOENT) return DosErrorOf(error);
+    const char* slash = strrchr(name, '/');
+    if (slash == nullptr) return kFileNotFound;
+    char directory[4096];
+    size_t length = (size_t)(slash - name);
+    if (length == 0) return kFileNotFound;  // in the root directory
+    if (length >= sizeof directory) return kPathNotFound;
+    memcpy(directory, name, length);
+    directory[length] = 0;
+    struct stat status;
+    return stat(directory, &status) == 0 && S_ISDIR(status.st_mode) ? kFileNotFound : kPathNotFound;
 }
 
 // Each request is where Ctrl-C ends the program, and where a screen drawn
@@ -62,7 +80,7 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
         // INT 21h AH=3Ch: O_NOFOLLOW, so a symbolic link is never followed.
         int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EINTR) continue;
-        if (fd < 0) return DosErrorOf(errno);
+        if (fd < 0) return NameErrorOf(name, errno);
         if (fd > 0xFFFF) {
             close(fd);
             return kTooManyOpenFiles;
@@ -79,7 +97,7 @@ uint16_t DosOpenFile(const char* name, FileHandle* handle)
         // INT 21h AH=3Dh AL=2: read and write access.
         int fd = open(name, O_RDWR | O_CLOEXEC);
         if (fd < 0 && errno == EINTR) continue;
-        if (fd < 0) return DosErrorOf(errno);
+        if (fd < 0) return NameErrorOf(name, errno);
         struct stat status;
         if (fstat(fd, &status) != 0 || WithoutWritePermission(status) || S_ISDIR(status.st_mode) || fd > 0xFFFF) {
             close(fd);
@@ -158,6 +176,6 @@ uint16_t DosDeleteFile(const char* name)
     if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || S_ISDIR(status.st_mode)))
         return kAccessDenied;
     // INT 21h AH=41h
-    if (unlink(name) != 0) return DosErrorOf(errno);
+    if (unlink(name) != 0) return NameErrorOf(name, errno);
     return 0;
 }

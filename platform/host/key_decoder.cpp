@@ -282,7 +282,9 @@ int DecodePending(KeyDecoder* decoder, uint16_t* keys)
         ParseResult result = Parse(decoder->pending, decoder->length);
         if (result.status == kNeedMore) {
             if (decoder->length < kKeySequenceMax) break;
-            result = Done(decoder->length, kNoKey);  // too long to be a key
+            // Too long to be a key: drop it up to its final byte.
+            decoder->skippingSequence = decoder->pending[0] == kEsc;
+            result = Done(decoder->length, kNoKey);
         }
         if (result.key != kNoKey) keys[keyCount++] = result.key;
         Drop(decoder, result.consumed);
@@ -294,6 +296,11 @@ int DecodePending(KeyDecoder* decoder, uint16_t* keys)
 
 int DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, uint16_t* keys)
 {
+    if (decoder->skippingSequence) {
+        if (byte >= 0x20 && byte <= 0x3F) return 0;  // parameters and intermediates
+        decoder->skippingSequence = false;
+        if (byte >= 0x40 && byte <= 0x7E) return 0;  // its final byte
+    }
     decoder->pending[decoder->length++] = byte;
     return DecodePending(decoder, keys);
 }
@@ -313,5 +320,6 @@ int FlushKeyDecoder(KeyDecoder* decoder, uint16_t* keys)
         if (key != kNoKey) keys[keyCount++] = key;
     }
     decoder->length = 0;
+    decoder->skippingSequence = false;
     return keyCount;
 }

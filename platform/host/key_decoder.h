@@ -12,6 +12,7 @@ const int kDecodedKeysMax = kKeySequenceMax + 1;
 struct KeyDecoder {
     uint8_t pending[kKeySequenceMax];  // bytes of a sequence not yet complete
     int length;
+    bool skippingSequence;  // the rest of an overlong CSI is being dropped
 };
 
 // Takes one byte from the terminal. Writes the keystrokes it completes into

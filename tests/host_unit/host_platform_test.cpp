@@ -1,0 +1,223 @@
+// The Linux answers to the DOS and BIOS requests, without a terminal.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fstream>
+#include <functional>
+#include <string>
+#include "app/run_state.h"
+#include "platform/cpu_flags.h"
+#include "platform/dos_files.h"
+#include "platform/drive_space.h"
+#include "platform/heap.h"
+#include "platform/host/ticks.h"
+#include "platform/xms.h"
+#include "probes/cpu.h"
+
+namespace {
+
+// A fresh current directory for each test, removed afterwards.
+class InScratchDirectory : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korvanek-host-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        ASSERT_EQ(chdir(pattern), 0);
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(previous), 0);
+        ASSERT_EQ(system(("chmod -R u+w " + directory + " && rm -rf " + directory).c_str()), 0);
+    }
+    static void WriteBytes(const char* name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string ReadBytes(const char* name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string directory;
+    char previous[4096];
+};
+
+using FilesInDirectory = InScratchDirectory;
+
+struct OpenCase {
+    const char* name;
+    std::function<void()> setUp;
+    const char* fileName;
+    uint16_t openStatus;    // DOS error of AH=3Dh
+    uint16_t createStatus;  // DOS error of AH=3Ch
+};
+
+const OpenCase kOpenCases[] = {
+    {"plain_file", [] { std::ofstream("a.res") << "x"; }, "a.res", 0, 0},
+    {"missing_file", [] {}, "none.res", 2, 0},
+    {"missing_directory", [] {}, "nodir/a.res", 3, 3},
+    {"file_as_directory", [] { std::ofstream("f") << "x"; }, "f/a.res", 3, 3},
+    {"directory", [] { mkdir("d", 0755); }, "d", 5, 5},
+    {"read_only_file", [] { std::ofstream("r.res") << "x"; chmod("r.res", 0444); }, "r.res", 5, 5},
+    {"symbolic_link_to_file", [] { std::ofstream("t") << "keep"; symlink("t", "l"); }, "l", 0, 5},
+    {"dangling_link", [] { symlink("nowhere", "l"); }, "l", 2, 5},
+};
+
+class OpenAndCreate : public InScratchDirectory, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenAndCreate, AnswerAsDos)
+{
+    GetParam().setUp();
+    FileHandle handle = 0;
+    EXPECT_EQ(DosOpenFile(GetParam().fileName, &handle), GetParam().openStatus);
+    if (GetParam().openStatus == 0) {
+        EXPECT_EQ(DosCloseFile(handle), 0);
+    }
+    EXPECT_EQ(DosCreateFile(GetParam().fileName, &handle), GetParam().createStatus);
+    if (GetParam().createStatus == 0) {
+        EXPECT_EQ(DosCloseFile(handle), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenAndCreate, testing::ValuesIn(kOpenCases),
+                         [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+// Creating over a link must neither follow it nor truncate what it points at.
+TEST_F(FilesInDirectory, CreateLeavesTheLinkTargetAlone)
+{
+    WriteBytes("target", "precious");
+    ASSERT_EQ(symlink("target", "link"), 0);
+    FileHandle handle;
+    EXPECT_EQ(DosCreateFile("link", &handle), 5);
+    EXPECT_EQ(ReadBytes("target"), "precious");
+}
+
+TEST_F(FilesInDirectory, CreateTruncatesWriteReadSeekDelete)
+{
+    WriteBytes("f.tmp", "old content");
+    FileHandle handle;
+    ASSERT_EQ(DosCreateFile("f.tmp", &handle), 0);
+    uint16_t transferred = 0;
+    EXPECT_EQ(DosWriteFile(handle, "POKUS!", 6, &transferred), 0);
+    EXPECT_EQ(transferred, 6);
+    uint32_t position = 99;
+    EXPECT_EQ(DosSeekFile(handle, 1, 0, &position), 0);
+    EXPECT_EQ(position, 6u);
+    EXPECT_EQ(DosSeekFile(handle, 2, 0, &position), 0);
+    EXPECT_EQ(position, 6u);
+    EXPECT_EQ(DosSeekFile(handle, 0, 2, &position), 0);
+    char buffer[8] = {};
+    EXPECT_EQ(DosReadFile(handle, buffer, sizeof buffer, &transferred), 0);
+    EXPECT_EQ(transferred, 4);
+    EXPECT_STREQ(buffer, "KUS!");
+    EXPECT_EQ(DosReadFile(handle, buffer, 1, &transferred), 0);
+    EXPECT_EQ(transferred, 0) << "at the end a read gives nothing, with success";
+    EXPECT_EQ(DosCloseFile(handle), 0);
+    EXPECT_EQ(ReadBytes("f.tmp"), "POKUS!");
+    EXPECT_EQ(DosDeleteFile("f.tmp"), 0);
+    EXPECT_EQ(DosDeleteFile("f.tmp"), 2);
+}
+
+// As DOS: a write of 0 bytes cuts the file at the current position.
+TEST_F(FilesInDirectory, WriteOfNothingCutsTheFile)
+{
+    WriteBytes("f.tmp", "0123456789");
+    FileHandle handle;
+    ASSERT_EQ(DosOpenFile("f.tmp", &handle), 0);
+    uint32_t position;
+    ASSERT_EQ(DosSeekFile(handle, 0, 4, &position), 0);
+    uint16_t transferred = 7;
+    EXPECT_EQ(DosWriteFile(handle, "", 0, &transferred), 0);
+    EXPECT_EQ(transferred, 0);
+    EXPECT_EQ(DosCloseFile(handle), 0);
+    EXPECT_EQ(ReadBytes("f.tmp"), "0123");
+}
+
+TEST_F(FilesInDirectory, DeleteRefusesReadOnlyFilesAndDirectories)
+{
+    WriteBytes("r.tmp", "x");
+    chmod("r.tmp", 0444);
+    mkdir("d", 0755);
+    EXPECT_EQ(DosDeleteFile("r.tmp"), 5);
+    EXPECT_EQ(DosDeleteFile("d"), 5);
+    EXPECT_EQ(access("r.tmp", F_OK), 0);
+}
+
+TEST(Files, FullDiskGivesAShortWriteWithSuccess)
+{
+    FileHandle handle;
+    ASSERT_EQ(DosOpenFile("/dev/full", &handle), 0);
+    uint16_t transferred = 99;
+    EXPECT_EQ(DosWriteFile(handle, "abc", 3, &transferred), 0);
+    EXPECT_EQ(transferred, 0);
+    EXPECT_EQ(DosCloseFile(handle), 0);
+}
+
+TEST(Files, HandlesThatAreNotOpenFiles)
+{
+    uint16_t transferred;
+    uint8_t byte;
+    EXPECT_EQ(DosReadFile(0, &byte, 1, &transferred), 6) << "standard input is no file of the file layer";
+    EXPECT_EQ(DosWriteFile(1, "x", 1, &transferred), 6);
+    EXPECT_EQ(DosCloseFile(2), 6);
+    EXPECT_EQ(DosCloseFile(999), 6);
+}
+
+struct TickCase {
+    uint64_t microsecondsSinceMidnight;
+    uint32_t ticks;
+};
+
+TEST(Ticks, FromTimeOfDay)
+{
+    const TickCase rows[] = {
+        {0, 0},
+        {54924, 0},                  // just under one tick (54,925.4 us)
+        {54926, 1},
+        {1000000, 18},               // 18.2 ticks a second
+        {3600000000ull, 65543},      // one hour
+        {43200000000ull, 786521},    // noon
+        {86399999999ull, 1573042},   // the last tick of the day
+    };
+    for (const TickCase& row : rows) EXPECT_EQ(TicksAtTimeOfDay(row.microsecondsSinceMidnight), row.ticks) << row.microsecondsSinceMidnight;
+}
+
+TEST(Processor, StartUpTestFinds80386OrLater)
+{
+    DetectCpuClass();
+    EXPECT_EQ(startupCpuClass, 2);
+}
+
+// Bits 12-14 take what is loaded as on an 80386 in real mode, which is what
+// the start-up test looks at; the loaded flags are put back afterwards.
+TEST(Processor, FlagsRoundTrip)
+{
+    uint16_t flags = CpuSaveFlags();
+    CpuLoadFlags((uint16_t)(flags | 0xF000));
+    uint16_t high = CpuSaveFlags();
+    CpuLoadFlags(flags);
+    EXPECT_NE(high & 0x7000, 0);
+    EXPECT_EQ(high & 0x8000, 0);
+    EXPECT_EQ(CpuSaveFlags() & 0xF000, flags & 0xF000);
+}
+
+TEST(Machine, HeapXmsAndDrive)
+{
+    EXPECT_EQ(HeapTotalFreeBytes(), 32768u);
+    EXPECT_EQ(HeapLargestFreeBlock(), 32768u);
+    EXPECT_EQ(XmsInstallationCheck(), 0x80);
+    uint16_t largestKb = 0, totalKb = 1;
+    XmsQueryFreeMemory(XmsGetEntryPoint(), &largestKb, &totalKb);
+    EXPECT_GT(largestKb, 0);
+    EXPECT_EQ(largestKb, totalKb);
+    EXPECT_GT(DriveCapacityBytes(), 0);
+    EXPECT_GE(DriveCapacityBytes(), DriveFreeBytes());
+}
+
+}  // namespace
