@@ -1,0 +1,82 @@
+// DOS file requests by handle. A request that fails sets CF and leaves the
+// DOS error code in AX. Critical errors fail without a prompt (INT 24h
+// handler in start.S); Ctrl-C during a request ends the program (INT 23h).
+#include "platform/dos_files.h"
+
+// INT 21h with AX, BX, CX, DX (DS:DX a name or buffer in the program's
+// segment); AX is the result, or the error code when CF comes back set.
+struct DosRegisters {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+};
+
+static bool CallDos(DosRegisters* regs)
+{
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(regs->ax), "+b"(regs->bx), "+c"(regs->cx), "+d"(regs->dx), "=@ccc"(failed)
+                 :
+                 : "memory");
+    return failed;
+}
+
+static uint16_t Near(const void* pointer)
+{
+    return (uint16_t)(uintptr_t)pointer;
+}
+
+uint16_t DosCreateFile(const char* name, FileHandle* handle)
+{
+    DosRegisters regs = {0x3C00, 0, 0, Near(name)};  // INT 21h AH=3Ch, CX=0: create or truncate
+    if (CallDos(&regs)) return regs.ax;
+    *handle = regs.ax;
+    return 0;
+}
+
+uint16_t DosOpenFile(const char* name, FileHandle* handle)
+{
+    DosRegisters regs = {0x3D02, 0, 0, Near(name)};  // INT 21h AH=3Dh, AL=2: open read/write
+    if (CallDos(&regs)) return regs.ax;
+    *handle = regs.ax;
+    return 0;
+}
+
+uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* transferred)
+{
+    DosRegisters regs = {0x3F00, handle, count, Near(buffer)};  // INT 21h AH=3Fh: read
+    if (CallDos(&regs)) return regs.ax;
+    *transferred = regs.ax;
+    return 0;
+}
+
+uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uint16_t* transferred)
+{
+    DosRegisters regs = {0x4000, handle, count, Near(buffer)};  // INT 21h AH=40h: write
+    if (CallDos(&regs)) return regs.ax;
+    *transferred = regs.ax;
+    return 0;
+}
+
+uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t* position)
+{
+    // INT 21h AH=42h, AL = origin, CX:DX = offset; the new position in DX:AX.
+    DosRegisters regs = {(uint16_t)(0x4200 | origin), handle, (uint16_t)((uint32_t)offset >> 16),
+                         (uint16_t)offset};
+    if (CallDos(&regs)) return regs.ax;
+    *position = (uint32_t)regs.dx << 16 | regs.ax;
+    return 0;
+}
+
+uint16_t DosCloseFile(FileHandle handle)
+{
+    DosRegisters regs = {0x3E00, handle, 0, 0};  // INT 21h AH=3Eh: close
+    return CallDos(&regs) ? regs.ax : 0;
+}
+
+uint16_t DosDeleteFile(const char* name)
+{
+    DosRegisters regs = {0x4100, 0, 0, Near(name)};  // INT 21h AH=41h: delete
+    return CallDos(&regs) ? regs.ax : 0;
+}
