@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev dosbox strace)
+packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

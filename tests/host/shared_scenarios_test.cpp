@@ -1,0 +1,75 @@
+// Every shared scenario gives the same transcript on the Linux program as on
+// the simulated PC: the screen at each key wait and after the end, cell for
+// cell, the exit code, the files left and the redirected output.
+#include <gtest/gtest.h>
+#include "tests/common/sim_scenario.h"
+#include "tests/host/e2e_helpers.h"
+
+namespace {
+
+Transcript WithBlanksAsSpaces(const Transcript& transcript)
+{
+    Transcript out = transcript;
+    for (Snapshot& snapshot : out.keyWaits) snapshot = WithBlanksAsSpaces(snapshot);
+    out.finalScreen = WithBlanksAsSpaces(out.finalScreen);
+    return out;
+}
+
+bool IsTestRun(const Scenario& scenario)
+{
+    return scenario.argument == "/t" || scenario.argument == "/T";
+}
+
+// The files as the two runs can agree on them. A test run's results file is
+// named after its measurements, and holds them from offset 512 on; its name
+// and those bytes differ between machines, the choice, the description and
+// the VESA mode flags before them do not.
+std::map<std::string, std::vector<uint8_t>> ComparableFiles(const Scenario& scenario,
+                                                            std::map<std::string, std::vector<uint8_t>> files)
+{
+    if (!IsTestRun(scenario)) return files;
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (auto& entry : files) {
+        bool given = false;
+        for (const ScenarioFile& file : scenario.files) given = given || file.name == entry.first;
+        if (!given && entry.second.size() == 806) {
+            entry.second.resize(512);
+            out["(results file) " + std::to_string(out.size())] = entry.second;
+        } else {
+            out[entry.first] = entry.second;
+        }
+    }
+    return out;
+}
+
+class HostMatchesSim : public testing::TestWithParam<std::string> {};
+
+TEST_P(HostMatchesSim, SameTranscript)
+{
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(LoadScenario(GetParam(), &scenario, &error)) << error;
+    Transcript sim = RunScenarioOnSim(scenario);
+    HostRun host = RunScenarioOnHost(scenario);
+    ASSERT_EQ(host.fault, "") << RenderTranscript(host.transcript);
+
+    EXPECT_EQ(host.transcript.exitCode, scenario.expectedExit);
+    EXPECT_EQ(host.transcript.exitCode, sim.exitCode);
+    EXPECT_EQ(RenderTranscript(WithBlanksAsSpaces(host.transcript)), RenderTranscript(WithBlanksAsSpaces(sim)));
+    EXPECT_EQ(ComparableFiles(scenario, host.transcript.files), ComparableFiles(scenario, sim.files));
+    EXPECT_EQ(host.transcript.standardOutput, sim.standardOutput);
+    ExpectNoScratchFiles(host);
+    ExpectTerminalUntouched(host);
+    EXPECT_EQ(host.scrolledLines, 0) << "the terminal scrolled";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, HostMatchesSim, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(info.param.find_last_of('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return name;
+                         });
+
+}  // namespace
