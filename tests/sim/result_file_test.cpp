@@ -34,10 +34,15 @@ std::vector<uint8_t> SectionsOfState()
     return bytes;
 }
 
+// Loads through RunSimulatedOperation, so that a load that fails comes back
+// with its exit code instead of waiting for a key nobody types.
+Text loadName;
+
 void LoadNamed(const std::string& name)
 {
-    Text text = MakeText(name);
-    LoadResultFile(Ref(text));
+    loadName = MakeText(name);
+    RunSimulatedOperation([] { LoadResultFile(Ref(loadName)); });
+    EXPECT_EQ(sim.exitCode, kReturned) << "the load of " << name << " succeeds";
 }
 
 TEST_F(ResultFile, WriteThenLoadRestoresEveryByteOfTheFourSections)
@@ -301,7 +306,6 @@ TEST(ResultFileLoad, LongNamesAreCutByTheBanner)
 
 // The loader drops one key typed before its message; the message then waits
 // for the next one.
-Text loadName;
 
 TEST(ResultFileLoad, OneKeyTypedAheadIsDroppedTheSecondDismissesTheMessage)
 {
@@ -323,7 +327,7 @@ TEST(ResultFileLoad, OneKeyTypedAheadIsDroppedTheSecondDismissesTheMessage)
         loadName = MakeText("NONE.RES");
         RunSimulatedOperation([] { LoadResultFile(Ref(loadName)); });
         EXPECT_EQ(sim.exitCode, 2);
-        EXPECT_EQ(sim.transcript.size(), c.keyWaits);
+        ASSERT_EQ(sim.transcript.size(), c.keyWaits);
         if (c.keyWaits == 1) ExpectMessageOnBlankScreen(sim.transcript[0], "Soubor NONE.RES nelze nalezt...");
         EXPECT_EQ(sim.keyQueue.size(), c.keysLeft);
         EXPECT_TRUE(IsBlankMode3(sim.finalScreen));

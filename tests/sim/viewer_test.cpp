@@ -287,7 +287,7 @@ TEST(Viewer, OneKeyAheadIsDroppedASecondEndsTheViewAtOnce)
         sim.keyScript = {Keys({'q'})};
         RunSimulatedOperation(ShowResults);
         EXPECT_EQ(sim.exitCode, kReturned);
-        EXPECT_EQ(sim.transcript.size(), c.keyWaits);
+        ASSERT_EQ(sim.transcript.size(), c.keyWaits);
         ASSERT_EQ(sim.keyQueue.size(), 1u);
         EXPECT_EQ(sim.keyQueue[0], BiosKeyFor(c.keyLeft));
         // The screen is complete when the view ends: the last mode name is there.
