@@ -304,6 +304,8 @@ bool StartTerminal()
     rawModeSet = true;
 
     QueryTerminalSize();
+    // The PC is in text mode 3 when a program starts, as the shell left it.
+    ScreenSetMode3(&textScreen);
     ForgetTerminal(&shadow);
     // Keys typed before the start were echoed by the still cooked terminal.
     PutText(&output, "\x1b[2J");
