@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps freestanding asan dos clean
+.PHONY: all build run test deps freestanding asan dos dos-bench clean
 
 all: build
 
@@ -22,12 +22,20 @@ run: build
 freestanding:
 	tools/check_freestanding.sh
 
+# The DOS program, build/dos/KORVANEK.EXE.
+dos:
+	tools/build_dos.sh
+
+# Size of KORVANEK.EXE and the memory it holds while it runs.
+dos-bench: dos
+	tools/dos_size.sh
+
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVANEK_SANITIZE=ON -DKORVANEK_HOST_TESTS=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target sim_tests
 	$(ASAN_BUILD)/tests/sim_tests --gtest_brief=1
 
-test: build freestanding asan
+test: build freestanding dos asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 clean:
