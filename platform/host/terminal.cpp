@@ -103,6 +103,11 @@ void PutBackModes(bool fromSignal)
         RedrawFromSignal(true);
     } else {
         output.failed = false;
+        if (resized) {
+            resized = 0;
+            QueryTerminalSize();
+            showingNotice = true;  // clear whatever the resize left
+        }
         if (showingNotice || TerminalTooSmall()) {
             PutText(&output, "\x1b[0m\x1b[2J");
             ForgetTerminal(&shadow);
