@@ -1,0 +1,350 @@
+// Naming and saving the results file: the generator, the name built from the
+// measurements, the overwrite question and its keys, and a whole test run
+// whose file loads back.
+#include <gtest/gtest.h>
+#include "console/console.h"
+#include "results/result_file.h"
+#include "tests/sim/testrun_helpers.h"
+
+namespace {
+
+class SavingTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSimPc(); }
+};
+
+// --- Generator ---------------------------------------------------------
+
+TEST_F(SavingTest, RandomBelowIsTheHighPartOfSeedTimesN)
+{
+    struct Case {
+        uint32_t seed;
+        uint16_t n;
+        uint16_t result;
+        uint32_t nextSeed;
+    } cases[] = {
+        {0x384E0C22, 65, 50, 0xC8D7C4AB},  // 12:34:56.78
+        {0xC8D7C4AB, 97, 64, 0xAAF70358},
+        {0x384E0C22, 0, 0, 0xC8D7C4AB},    // n = 0 still moves the seed
+        {0x4D60AE66, 65535, 65534, 0xFFFFFFFF},
+        {0xF62DAE66, 65535, 0, 0x0000FFFF},
+        {0x762DAE66, 40000, 20000, 0x8000FFFF},
+        {0x9EFAAE66, 65535, 1, 0x0001FFFF},  // the low half's carry decides
+    };
+    for (const Case& c : cases) {
+        randomSeed = c.seed;
+        EXPECT_EQ(RandomBelow(c.n), c.result) << std::hex << c.seed << " n=" << std::dec << c.n;
+        EXPECT_EQ(randomSeed, c.nextSeed) << std::hex << c.seed;
+    }
+}
+
+TEST_F(SavingTest, SeedPutsSecondsHundredthsHoursMinutesFromTheTopByteDown)
+{
+    sim.timeOfDay = {12, 34, 56, 78};
+    SeedRandom();
+    EXPECT_EQ(randomSeed, 0x384E0C22u);
+    sim.timeOfDay = {23, 59, 59, 99};
+    SeedRandom();
+    EXPECT_EQ(randomSeed, 0x3B63173Bu);
+}
+
+// --- Name --------------------------------------------------------------
+
+// The measurements of the worked example; the time is the sim's 12:34:56.78.
+void SetExampleMeasurements()
+{
+    SetMeasurementS32(kDiskCapacityOffset, 0x3F000000);
+    uint8_t* oem = MeasurementField(kVesaOemNameOffset);
+    oem[0] = 3;
+    oem[1] = 'V';
+    oem[2] = '7';
+    oem[3] = ' ';
+    SetMeasurementU16(kVesaVersionOffset, 0x0200);
+    SetMeasurementU16(kXmsTotalKbOffset, 0x3C00);
+    SetMeasurementU8(kDetectedCpuOffset, 2);
+    SetMeasurementU8(kDetectedNpuOffset, 0);
+    SetMeasurementS32(kCpuScoreOffset, 0x141);
+    SetMeasurementS32(kDiskBlockRateOffset, 0x12345605);
+}
+
+std::string ResultName()
+{
+    char name[13];
+    BuildResultName(name);
+    return name;
+}
+
+TEST_F(SavingTest, NameOfTheWorkedExample)
+{
+    SetExampleMeasurements();
+    EXPECT_EQ(ResultName(), "0V7_482_.0AE");
+    EXPECT_EQ(ResultName(), "0V7_482_.0AE") << "the same time and measurements give the same name";
+    sim.timeOfDay.hundredths = 79;
+    // Seed 384F0C22h: positions 5 and 12 become 19 + 2 and 79 + 5.
+    EXPECT_EQ(ResultName(), "0V7__82_.0AT") << "the generator is seeded again from the time";
+}
+
+TEST_F(SavingTest, NameCharactersOutsideDigitsLettersAndDotBecomeUnderscores)
+{
+    struct Case {
+        uint8_t code;
+        char shown;
+    } cases[] = {
+        {'0', '0'}, {'9', '9'}, {'A', 'A'}, {'Z', 'Z'}, {'a', 'a'}, {'z', 'z'}, {'.', '.'},
+        {'/', '_'}, {':', '_'}, {'@', '_'}, {'[', '_'}, {'`', '_'}, {'{', '_'}, {' ', '_'},
+        {0, '_'},   {0x7F, '_'}, {0x80, '_'}, {0xE1, '_'}, {0xFF, '_'},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        SetExampleMeasurements();
+        MeasurementField(kVesaOemNameOffset)[1] = c.code;
+        EXPECT_EQ(ResultName()[1], c.shown) << "code " << (int)c.code;
+    }
+}
+
+TEST_F(SavingTest, NamePositionsFromTheirFields)
+{
+    struct Case {
+        const char* what;
+        void (*change)();
+        const char* name;
+    } cases[] = {
+        {"capacity low nibble above 9", [] { SetMeasurementS32(kDiskCapacityOffset, 0x3F00000A); }, "_V7_482_.0AE"},
+        {"invalid drive: capacity -1", [] { SetMeasurementS32(kDiskCapacityOffset, -1); }, "_V7_482_.0AE"},
+        {"capacity low nibble 7", [] { SetMeasurementS32(kDiskCapacityOffset, 0x17); }, "7V7_482_.0AE"},
+        {"XMS bit 11 clear", [] { SetMeasurementU16(kXmsTotalKbOffset, 0xF7FF); }, "0V7_402_.0AE"},
+        {"XMS bit 11 alone", [] { SetMeasurementU16(kXmsTotalKbOffset, 0x0800); }, "0V7_482_.0AE"},
+        {"no XMS", [] { SetMeasurementU16(kXmsTotalKbOffset, 0); }, "0V7_402_.0AE"},
+        {"8086 found", [] { SetMeasurementU8(kDetectedCpuOffset, 0); }, "0V7_480_.0AE"},
+        {"heap low nibble 15: still _", [] { SetMeasurementU16(kHeapFreeOffset, 0x800F); }, "0V7_482_.0AE"},
+        {"heap low nibble 0: still _", [] { SetMeasurementU16(kHeapFreeOffset, 0x8000); }, "0V7_482_.0AE"},
+        {"VBE 3: position 5 is 50 + 3", [] { SetMeasurementU16(kVesaVersionOffset, 0x0300); }, "0V7_582_.0AE"},
+        {"VBE major above 15 counts its low nibble", [] { SetMeasurementU16(kVesaVersionOffset, 0x1200); },
+         "0V7_482_.0AE"},
+        {"score low byte 2Eh: a second dot", [] { SetMeasurementS32(kCpuScoreOffset, 0x12E); }, "0V7_482_.0.E"},
+        {"block rate low nibble 15", [] { SetMeasurementS32(kDiskBlockRateOffset, 0x0F); }, "0V7_482_.0AO"},
+        {"one-character OEM text: the bytes after it still count",
+         [] {
+             uint8_t* oem = MeasurementField(kVesaOemNameOffset);
+             oem[0] = 1;
+             oem[1] = 'S';
+             oem[2] = 0;
+             oem[3] = 'q';
+         },
+         "0S_q482_.0AE"},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        SetExampleMeasurements();
+        c.change();
+        EXPECT_EQ(ResultName(), c.name) << c.what;
+    }
+}
+
+// --- Saving and the overwrite question ---------------------------------
+
+// A run's state with a few non-zero bytes in every section.
+void SetRunResults()
+{
+    SetExampleMeasurements();
+    runState.selectedCpuClass = 3;
+    runState.machineDescription.length = 4;
+    memcpy(runState.machineDescription.chars, "P133", 4);
+    runState.vesaModeFlags[0x01] = 1;
+    runState.vesaModeFlags[0xFF] = 1;
+    runState.textAttribute = 0x0F;  // as the progress screen leaves it
+}
+
+std::vector<uint8_t> ExpectedFileBytes()
+{
+    std::vector<uint8_t> bytes;
+    bytes.push_back(runState.selectedCpuClass);
+    const uint8_t* description = &runState.machineDescription.length;
+    bytes.insert(bytes.end(), description, description + 255);
+    bytes.insert(bytes.end(), runState.vesaModeFlags, runState.vesaModeFlags + 256);
+    bytes.insert(bytes.end(), runState.measurements.bytes, runState.measurements.bytes + 294);
+    return bytes;
+}
+
+Snapshot QuestionScreen()
+{
+    ScreenPainter painter;
+    painter.Banner(11, 15, "Soubor se stejnym jmenem pro vysledky jiz existuje");
+    painter.Banner(13, 14, "Ma byt prepsan?   A/N ?");
+    return painter.screen;
+}
+
+const char kName[] = "0V7_482_.0AE";
+
+TEST_F(SavingTest, QuestionBoxesShareRow12)
+{
+    // Row 12: the first box's bottom edge with the second's top edge over it.
+    std::string row12 = std::string(13, ' ') + "\xC8" + std::string(13, '\xCD') + "\xC9" + std::string(25, '\xCD') +
+                        "\xBB" + std::string(12, '\xCD') + "\xBC" + std::string(13, ' ');
+    Snapshot screen = QuestionScreen();
+    EXPECT_EQ(SnapshotRow(screen, 12), row12);
+}
+
+TEST_F(SavingTest, WithoutAFileOfThatNameItIsWrittenSilently)
+{
+    SetRunResults();
+    RunSimulatedOperation(SaveResults);
+    EXPECT_EQ(sim.exitCode, kReturned);
+    EXPECT_TRUE(sim.transcript.empty());
+    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+    ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
+    EXPECT_EQ(sim.files[kName].bytes, ExpectedFileBytes());
+    EXPECT_EQ(sim.files[kName].bytes.size(), 806u);
+}
+
+TEST_F(SavingTest, TheQuestionTakesAOrNByTheLowByteOfTheKeyCode)
+{
+    const uint16_t kF1 = 256 + 59, kF7 = 256 + 65, kCtrlF4 = 256 + 97, kAltF7 = 256 + 110;
+    const uint16_t kUp = 256 + 72, kDown = 256 + 80, kLeft = 256 + 75, kPgDn = 256 + 81;
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys;  // one per key wait
+        bool overwritten;
+    } cases[] = {
+        {"a", {'a'}, true},
+        {"A", {'A'}, true},
+        {"n", {'n'}, false},
+        {"N", {'N'}, false},
+        {"F7 (321) is A", {kF7}, true},
+        {"Ctrl+F4 (353) is A", {kCtrlF4}, true},
+        {"Alt+F7 (366) is N", {kAltF7}, false},
+        {"Enter, Esc, arrows, F1 and other letters are ignored",
+         {kKeyEnter, kKeyEscape, kUp, kDown, kLeft, kPgDn, kF1, 'x', 'j', kKeyCtrlC, '1', 'a'},
+         true},
+        {"ignored keys, then N", {'y', kKeyEnter, 'N'}, false},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        SetRunResults();
+        sim.files[kName] = SimFile{BytesOf("an older results file")};
+        for (uint16_t key : c.keys) sim.keyScript.push_back(Keys({key}));
+        RunSimulatedOperation(SaveResults);
+        EXPECT_EQ(sim.exitCode, kReturned) << c.what;
+        ASSERT_EQ(sim.transcript.size(), c.keys.size()) << c.what << ": every key before the answer is ignored";
+        for (const Snapshot& screen : sim.transcript) EXPECT_SCREEN_EQ(QuestionScreen(), screen) << c.what;
+        EXPECT_TRUE(sim.keyQueue.empty()) << c.what;
+        ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << c.what;
+        if (c.overwritten)
+            EXPECT_EQ(sim.files[kName].bytes, ExpectedFileBytes()) << c.what;
+        else
+            EXPECT_EQ(TextOf(sim.files[kName].bytes), "an older results file") << c.what;
+        EXPECT_EQ(sim.requestCounts[FileRequest::kClose],
+                  sim.requestCounts[FileRequest::kOpen] + sim.requestCounts[FileRequest::kCreate])
+            << c.what << ": no file is left open";
+    }
+}
+
+TEST_F(SavingTest, KeysTypedBeforeTheQuestion)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> ahead;
+        std::vector<uint16_t> script;
+        size_t waits;
+        bool overwritten;
+    } cases[] = {
+        {"a single key is discarded", {'a'}, {'n'}, 1, false},
+        {"with two, the second answers at once", {'n', 'a'}, {}, 0, true},
+    };
+    for (const Case& c : cases) {
+        ResetSimPc();
+        SetRunResults();
+        sim.files[kName] = SimFile{BytesOf("older")};
+        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        for (uint16_t key : c.script) sim.keyScript.push_back(Keys({key}));
+        RunSimulatedOperation(SaveResults);
+        EXPECT_EQ(sim.exitCode, kReturned) << c.what;
+        EXPECT_EQ(sim.transcript.size(), c.waits) << c.what;
+        EXPECT_EQ(sim.files[kName].bytes.size(), c.overwritten ? 806u : 5u) << c.what;
+    }
+}
+
+TEST_F(SavingTest, AStatusLeftByTheProbesDoesNotHideAnExistingFile)
+{
+    SetRunResults();
+    sim.files[kName] = SimFile{BytesOf("older")};
+    DeleteFile("missing.tmp");  // a failure the disk probe could leave pending
+    sim.keyScript = {Keys({'n'})};
+    RunSimulatedOperation(SaveResults);
+    EXPECT_EQ(sim.transcript.size(), 1u) << "the question is asked";
+    EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
+}
+
+TEST_F(SavingTest, AReadOnlyFileOfThatNameCountsAsAbsentAndStays)
+{
+    SetRunResults();
+    sim.files[kName] = SimFile{BytesOf("older"), true};
+    RunSimulatedOperation(SaveResults);
+    EXPECT_EQ(sim.exitCode, kReturned);
+    EXPECT_TRUE(sim.transcript.empty()) << "no question";
+    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+    EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
+}
+
+// --- A whole test run --------------------------------------------------
+
+TEST_F(SavingTest, WholeTestRunSavesAFileThatLoadsBack)
+{
+    sim.argument = "/t";
+    sim.keyScript = {Keys({kKeyDown}), Keys({kKeyEnter}), Typed("Testovaci PC, 486 DX2\r")};
+    RunSimulated();
+    ASSERT_EQ(sim.exitCode, 0);
+    EXPECT_EQ(sim.transcript.size(), 3u);
+    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+
+    EXPECT_EQ(runState.selectedCpuClass, 1);
+    EXPECT_EQ(MeasurementU8(kDetectedCpuOffset), 2);
+    EXPECT_EQ(MeasurementS32(kCpuScoreOffset), 469771279 / 25 / 18);
+    EXPECT_EQ(MeasurementU16(kBaseMemoryKbOffset), 640);
+    EXPECT_EQ(MeasurementU16(kHeapFreeOffset), 32768);
+    EXPECT_EQ(MeasurementS32(kDiskCapacityOffset), 1073741824);
+    EXPECT_EQ(MeasurementS32(kDiskFreeOffset), 536870912);
+    EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), 32768);
+    EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), 5242880);
+
+    std::string name = ResultName();
+    ASSERT_EQ(FileNames(), std::vector<std::string>{name}) << "the results file alone, no scratch file";
+    std::vector<uint8_t> saved = sim.files[name].bytes;
+    EXPECT_EQ(saved, ExpectedFileBytes());
+    EXPECT_EQ(saved.size(), 806u);
+    EXPECT_EQ(saved[0], 1);
+    EXPECT_EQ(std::string(saved.begin() + 1, saved.begin() + 23), "\x15Testovaci PC, 486 DX2");
+
+    // A view run of the file fills the four sections again.
+    RunState measured = runState;
+    sim.argument = name;
+    sim.keyScript.clear();
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, kStillWaiting) << "the viewer waits for a key";
+    EXPECT_EQ(runState.selectedCpuClass, measured.selectedCpuClass);
+    EXPECT_EQ(memcmp(&runState.machineDescription, &measured.machineDescription, 255), 0);
+    EXPECT_EQ(memcmp(runState.vesaModeFlags, measured.vesaModeFlags, 256), 0);
+    EXPECT_EQ(memcmp(&runState.measurements, &measured.measurements, 294), 0);
+}
+
+TEST_F(SavingTest, ASecondRunAtTheSameTimeAsksAndNKeepsTheFirstFile)
+{
+    sim.argument = "/t";
+    sim.keyScript = {Keys({kKeyEnter}), Typed("first\r")};
+    RunSimulated();
+    ASSERT_EQ(sim.exitCode, 0);
+    ASSERT_EQ(sim.files.size(), 1u);
+    std::string name = sim.files.begin()->first;
+    std::vector<uint8_t> first = sim.files[name].bytes;
+
+    sim.keyScript = {Keys({kKeyEnter}), Typed("second\r"), Keys({kKeyEnter}), Keys({'N'})};
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, 0);
+    ASSERT_EQ(sim.transcript.size(), 4u);
+    EXPECT_SCREEN_EQ(QuestionScreen(), sim.transcript[2]);
+    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+    EXPECT_EQ(FileNames(), std::vector<std::string>{name});
+    EXPECT_EQ(sim.files[name].bytes, first);
+}
+
+}  // namespace
