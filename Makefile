@@ -38,5 +38,9 @@ asan: deps
 test: build freestanding dos asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+# Request counts of the disk probe's copy passes and the time of each probe.
+bench: build
+	tools/bench_test_run.py $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
