@@ -99,6 +99,11 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
     if (open == openFiles.end()) return kInvalidHandle;
     std::vector<uint8_t>& bytes = sim.files[open->second.name].bytes;
     uint32_t position = open->second.position;
+    if (count == 0) {
+        // DOS cuts the file at the current position on a write of 0 bytes.
+        if (position < bytes.size()) bytes.resize(position);
+        return 0;
+    }
     int64_t growth = (int64_t)position + count - (int64_t)bytes.size();
     uint16_t n = count;
     if (growth > sim.spaceLeftBytes) n = (uint16_t)(count - (growth - sim.spaceLeftBytes));
