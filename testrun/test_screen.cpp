@@ -42,7 +42,7 @@ void ReadDescription(Text* description)
     description->length = 0;
     for (;;) {
         int16_t byte = StdInReadByte();  // INT 21h AH=3Fh, handle 0
-        if (byte < 0 || byte == kCtrlZ || byte == 10) break;
+        if (byte < 0 || byte == kCtrlZ) break;
         if (byte == 13) {
             // The line feed of a CR LF belongs to the line end.
             StdInReadByte();

@@ -97,6 +97,14 @@ int16_t StdInReadByte()
         }
         return consoleLine[consoleLinePosition++];
     }
+    // Linux text ends a line with LF alone: it is handed over as the CR LF of
+    // a DOS line end.
+    static bool lineFeedPending = false;
+    static uint8_t previousByte = 0;
+    if (lineFeedPending) {
+        lineFeedPending = false;
+        return 10;
+    }
     CheckForBreak();
     if (inputPosition == inputLength) {
         if (inputEnded) return -1;
@@ -106,5 +114,12 @@ int16_t StdInReadByte()
             return -1;
         }
     }
-    return inputBytes[inputPosition++];
+    uint8_t byte = inputBytes[inputPosition++];
+    bool loneLineFeed = byte == 10 && previousByte != 13;
+    previousByte = byte;
+    if (loneLineFeed) {
+        lineFeedPending = true;
+        return 13;
+    }
+    return byte;
 }

@@ -110,7 +110,7 @@ TEST_F(TestScreenTest, RedirectedDescriptionIsTheFirstLineWithoutEcho)
         std::string left;  // what a later read would get
     } cases[] = {
         {"CR LF", "486 DX2\r\nsecond line", "486 DX2", "second line"},
-        {"LF alone", "486 DX2\nsecond line", "486 DX2", "second line"},
+        {"LF alone is a character, as on DOS", "486 DX2\nVGA\r\nnext", "486 DX2\nVGA", "next"},
         {"Ctrl-Z", "486 DX2\x1A" "after", "486 DX2", "after"},
         {"end of input without a line end", "486 DX2", "486 DX2", ""},
         {"an empty line", "\r\nsecond line", "", "second line"},
