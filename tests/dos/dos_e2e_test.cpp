@@ -1,0 +1,348 @@
+// KORVANEK.EXE in headless DOSBox: the shared scenarios give the same
+// screens as on the simulated PC, and a test run there measures DOSBox's
+// own machine. The KeyFeeder tests check the harness itself with
+// KEYTEST.COM and need no KORVANEK.EXE.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <algorithm>
+#include <set>
+#include "app/run_state.h"
+#include "platform/sim/sim_pc.h"
+#include "results/saving.h"
+#include "tests/common/sim_scenario.h"
+#include "tests/dos/dosbox_runner.h"
+
+namespace {
+
+const char kProgramPath[] = KORVANEK_DOS_EXE;
+
+#define SKIP_WITHOUT_PROGRAM()                                                                  \
+    if (access(kProgramPath, R_OK) != 0)                                                        \
+    GTEST_SKIP() << kProgramPath << " is missing: `make dos` builds it (`make test` does too)"
+
+Scenario ScenarioFromText(const std::string& text)
+{
+    Scenario scenario;
+    std::string error;
+    EXPECT_TRUE(ParseScenario(text, KORVANEK_SCENARIO_DIR, &scenario, &error)) << error;
+    return scenario;
+}
+
+DosBoxRun RunProgram(const Scenario& scenario)
+{
+    return RunScenarioInDosBox(scenario, DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+}
+
+DosBoxRun RunKeyTest(const Scenario& scenario)
+{
+    return RunScenarioInDosBox(scenario, DosBoxSetupFromEnvironment(KORVANEK_KEYTEST_COM, KORVANEK_FEEDER_COM));
+}
+
+std::string Row(const Snapshot& snapshot, int row)
+{
+    std::string text = SnapshotRow(snapshot, row);
+    text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+    return text;
+}
+
+// Files a run added to those the scenario started with (upper-case names).
+std::set<std::string> AddedFiles(const Scenario& scenario, const Transcript& transcript)
+{
+    std::set<std::string> added;
+    for (const auto& entry : DosFileNames(transcript.files)) added.insert(entry.first);
+    for (const ScenarioFile& file : scenario.files) {
+        std::string name = file.name;
+        for (char& c : name) c = (char)toupper((unsigned char)c);
+        added.erase(name);
+    }
+    return added;
+}
+
+// The one results file a test run left.
+std::vector<uint8_t> ResultFileOf(const Scenario& scenario, const Transcript& transcript, std::string* name)
+{
+    std::set<std::string> added = AddedFiles(scenario, transcript);
+    if (added.size() != 1) {
+        ADD_FAILURE() << added.size() << " files added by the run";
+        return {};
+    }
+    *name = *added.begin();
+    return DosFileNames(transcript.files)[*name];
+}
+
+// ---- the harness on its own ----------------------------------------------
+
+// KEYTEST.COM prints "A?", reads a key (INT 16h AH=00h), polls AH=01h for a
+// second one, reads a DOS line (INT 21h AH=0Ah), prints it in brackets and
+// the time of day, and exits with the first key's character code.
+TEST(KeyFeeder, MeetsEveryWayOfWaitingForAKey)
+{
+    DosBoxRun run = RunKeyTest(ScenarioFromText("keys \"x\"\nkeys \"y\"\nkeys \"hi\" Enter\n"));
+    ASSERT_TRUE(run.completed) << run.error;
+    const Transcript& t = run.transcript;
+    ASSERT_EQ(t.keyWaits.size(), 3u) << RenderTranscript(t);
+    struct Wait {
+        const char* row0;
+        int cursorColumn;
+    } waits[] = {
+        {"A?", 2},            // a read with no key waiting
+        {"A?x.......", 10},   // the 8th check without a key: 7 dots before it
+        {"A?x.......y", 11},  // DOS line input reads through INT 16h too
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Row(t.keyWaits[i], 0), waits[i].row0) << "wait " << i + 1;
+        EXPECT_EQ(t.keyWaits[i].cursorColumn, waits[i].cursorColumn) << "wait " << i + 1;
+        EXPECT_EQ(t.keyWaits[i].cursorRow, 0) << "wait " << i + 1;
+    }
+    // DOS echoes Enter as CR alone, so the line and the fixed time of day
+    // overwrite row 0 from column 0.
+    EXPECT_EQ(Row(t.finalScreen, 0), "[hi]12:34:56.78");
+    EXPECT_EQ(t.exitCode, 'x');
+}
+
+TEST(KeyFeeder, KeysTypedAheadAreReadBeforeAnyWait)
+{
+    DosBoxRun run = RunKeyTest(ScenarioFromText("ahead \"q\" \"r\"\nkeys \"ok\" Enter\n"));
+    ASSERT_TRUE(run.completed) << run.error;
+    ASSERT_EQ(run.transcript.keyWaits.size(), 1u) << RenderTranscript(run.transcript);
+    EXPECT_EQ(Row(run.transcript.keyWaits[0], 0), "A?qr") << "no dot: the second key was waiting";
+    EXPECT_EQ(run.transcript.exitCode, 'q');
+}
+
+// A wait the script has no keys for ends the program there, also inside
+// DOSBox's own line input, and the screen of that wait is the last one.
+TEST(KeyFeeder, EndsTheProgramAtAWaitWithoutKeys)
+{
+    struct Case {
+        const char* script;
+        size_t waits;
+        const char* lastRow0;
+    } cases[] = {
+        {"", 1, "A?"},
+        {"keys \"x\"\n", 2, "A?x......."},
+        {"keys \"x\"\nkeys \"y\"\n", 3, "A?x.......y"},
+        {"keys \"x\"\nkeys \"y\"\nkeys \"abc\"\n", 4, "A?x.......yabc"},
+    };
+    for (const Case& c : cases) {
+        DosBoxRun run = RunKeyTest(ScenarioFromText(c.script));
+        ASSERT_TRUE(run.completed) << c.script << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, kWaitingForKey) << c.script;
+        ASSERT_EQ(t.keyWaits.size(), c.waits) << c.script << RenderTranscript(t);
+        EXPECT_EQ(Row(t.finalScreen, 0), c.lastRow0) << c.script;
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(t.keyWaits.back())) << c.script;
+        EXPECT_LT(run.seconds, 15) << c.script << ": DOSBox should end at once, not at the time-out";
+    }
+}
+
+TEST(KeyFeeder, NotesEveryExitCode)
+{
+    for (int code : {0, 1, 127, 200, 255}) {
+        char script[64];
+        snprintf(script, sizeof script, "keys \"\\x%02X\"\nkeys \"y\"\nkeys Enter\n", code);
+        DosBoxRun run = RunKeyTest(ScenarioFromText(script));
+        ASSERT_TRUE(run.completed) << run.error;
+        EXPECT_EQ(run.transcript.exitCode, code);
+    }
+}
+
+// ---- KORVANEK.EXE against the simulated PC --------------------------------
+
+// Everything a user sees must be equal on both PCs. The files too, except
+// that a test run's results file differs: its name and contents come from
+// the measurements, and the simulated PC is not DOSBox's machine.
+void ExpectSameAsSim(const Scenario& scenario, const Transcript& dos, const Transcript& sim)
+{
+    EXPECT_EQ(RenderTranscript(dos), RenderTranscript(sim)) << "DOSBox (left) and the simulated PC (right)";
+    EXPECT_EQ(dos.exitCode, scenario.expectedExit);
+    EXPECT_EQ(std::string(dos.standardOutput.begin(), dos.standardOutput.end()),
+              std::string(sim.standardOutput.begin(), sim.standardOutput.end()));
+    std::set<std::string> simAdded = AddedFiles(scenario, sim), dosAdded = AddedFiles(scenario, dos);
+    EXPECT_EQ(dosAdded.size(), simAdded.size());
+    std::map<std::string, std::vector<uint8_t>> dosFiles = DosFileNames(dos.files), simFiles = DosFileNames(sim.files);
+    for (const auto& entry : simFiles) {
+        if (simAdded.count(entry.first)) continue;
+        ASSERT_TRUE(dosFiles.count(entry.first)) << entry.first << " is missing after the DOSBox run";
+        EXPECT_TRUE(dosFiles[entry.first] == entry.second) << entry.first << " differs";
+    }
+    if (simAdded.empty() && !dosAdded.empty()) ADD_FAILURE() << *dosAdded.begin() << " left by the DOSBox run only";
+}
+
+class DosScenario : public testing::TestWithParam<std::string> {};
+
+TEST_P(DosScenario, ShowsWhatTheSimulatedPcShows)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(LoadScenario(GetParam(), &scenario, &error)) << error;
+    DosBoxRun run = RunProgram(scenario);
+    ASSERT_TRUE(run.completed) << run.error;
+    ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, DosScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(info.param.find_last_of('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             for (char& c : name)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return name;
+                         });
+
+TEST(DosUsage, RedirectedOutputHoldsTheThirteenLines)
+{
+    SKIP_WITHOUT_PROGRAM();
+    DosBoxRun run = RunProgram(ScenarioFromText("stdout file\nkeys Enter\n"));
+    ASSERT_TRUE(run.completed) << run.error;
+    const std::string expected = std::string("\r\n") +
+                                 "Program na srovnavaci test PC pro firmu ZUT\r\n"
+                                 "--------------------------------------------\r\n"
+                                 "\r\n"
+                                 "Pro zahajeni testovani:   KORVANEK.EXE /T\r\n"
+                                 "Pro prohlednuti vysledku: KORVANEK.EXE soubor\r\n"
+                                 "\r\n"
+                                 "Pozadavky pro testovani:\r\n"
+                                 "          PC 286, 12 MB HDD + zapis, VGA\r\n"
+                                 "          (XMS, VESA, SVGA, NPU)\r\n"
+                                 "\r\n"
+                                 "Pri potizich kontaktujte autora:\r\n"
+                                 "    " KORVANEK_CONTACT_ADDRESS "\r\n";
+    const Transcript& t = run.transcript;
+    EXPECT_EQ(std::string(t.standardOutput.begin(), t.standardOutput.end()), expected);
+    ASSERT_EQ(t.keyWaits.size(), 1u);
+    EXPECT_EQ(Row(t.keyWaits[0], 0), "") << "nothing of the text reaches the screen";
+    EXPECT_EQ(t.exitCode, 0);
+}
+
+// A results file that the simulated PC's test run wrote shows on DOS as it
+// shows on the simulated PC.
+TEST(DosView, ShowsAResultsFileTheSimulatedPcWrote)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario testRun = ScenarioFromText("arg /t\nkeys Enter\nkeys \"P166 MMX, 32 MB\" Enter\n");
+    std::string name;
+    std::vector<uint8_t> bytes = ResultFileOf(testRun, RunScenarioOnSim(testRun), &name);
+    ASSERT_EQ(bytes.size(), 806u);
+
+    Scenario view;
+    view.argument = "SIM.RES";
+    view.files.push_back(ScenarioFile{"SIM.RES", bytes, false});
+    view.keyWaits.push_back({ScenarioKey{0x1071, "q"}});
+    DosBoxRun run = RunProgram(view);
+    ASSERT_TRUE(run.completed) << run.error;
+    ExpectSameAsSim(view, run.transcript, RunScenarioOnSim(view));
+}
+
+// A read-only results file cannot be opened for writing: "not found".
+TEST(DosView, ReadOnlyFileIsNotFound)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario scenario = ScenarioFromText(
+        "file SAMPLE.RES from data/sample.res\nreadonly SAMPLE.RES\narg SAMPLE.RES\nkeys \"x\"\nexpect-exit 2\n");
+    DosBoxRun run = RunProgram(scenario);
+    ASSERT_TRUE(run.completed) << run.error;
+    ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
+}
+
+// ---- a test run measures DOSBox's machine ----------------------------------
+
+const char kTestRun[] = "arg /t\nkeys Enter\nkeys \"DOSBox 0.74, S3 Trio64\" Enter\n";
+
+// The score constants by the class chosen in the menu, and the ticks the
+// busy loop takes at `cycles=fixed 50000`.
+const int32_t kScoreConstant[5] = {0, 469771279, 402660369, 335546377, 402651148};
+const int32_t kBusyLoopTicksAt50000 = 48;
+
+TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario scenario = ScenarioFromText(kTestRun);
+    DosBoxRun run = RunProgram(scenario);
+    ASSERT_TRUE(run.completed) << run.error;
+    ASSERT_EQ(run.transcript.exitCode, 0) << RenderTranscript(run.transcript);
+    std::string name;
+    std::vector<uint8_t> file = ResultFileOf(scenario, run.transcript, &name);
+    ASSERT_EQ(file.size(), 806u) << name;
+
+    uint8_t cpuClass = file[0];
+    ASSERT_GE(cpuClass, 1);
+    ASSERT_LE(cpuClass, 4);
+    EXPECT_EQ(std::string(file.begin() + 2, file.begin() + 2 + file[1]), "DOSBox 0.74, S3 Trio64");
+    const uint8_t* m = file.data() + 512;
+    EXPECT_EQ(m[kDetectedCpuOffset], 2) << "DOSBox is a 386 or later";
+    EXPECT_EQ(m[kDetectedNpuOffset], 0);
+    EXPECT_GT(LoadU16(m + kXmsTotalKbOffset), 0) << "DOSBox's XMS driver";
+    EXPECT_GT(LoadU16(m + kXmsLargestKbOffset), 0);
+    EXPECT_EQ(LoadU16(m + kBaseMemoryKbOffset), 640);
+    EXPECT_EQ(LoadU16(m + kHeapFreeOffset), 32768);
+    EXPECT_EQ(LoadU16(m + kHeapLargestOffset), 32768);
+    EXPECT_EQ((int32_t)LoadU32(m + kVideoMemoryKbOffset), 32 * 64) << "32 blocks of 64 KB";
+    EXPECT_EQ(LoadU16(m + kVesaVersionOffset), 0x0200);
+    std::string oem(m + kVesaOemNameOffset + 1, m + kVesaOemNameOffset + 1 + m[kVesaOemNameOffset]);
+    EXPECT_EQ(oem.rfind("S3 Incorporated. Trio64", 0), 0u) << oem;
+    const uint8_t* modes = file.data() + 256;
+    for (int mode : {0x100, 0x101, 0x103, 0x105, 0x110, 0x111, 0x112})
+        EXPECT_EQ(modes[mode - 0x100], 1) << std::hex << "mode " << mode;
+    EXPECT_EQ(std::count(modes, modes + 256, 1) + std::count(modes, modes + 256, 0), 256);
+    EXPECT_GT((int32_t)LoadU32(m + kDiskCapacityOffset), 0);
+    EXPECT_GT((int32_t)LoadU32(m + kDiskFreeOffset), 0);
+    EXPECT_GT((int32_t)LoadU32(m + kDiskByteRateOffset), 0);
+    EXPECT_GT((int32_t)LoadU32(m + kDiskBlockRateOffset), 0);
+    EXPECT_EQ((int32_t)LoadU32(m + kCpuScoreOffset), kScoreConstant[cpuClass] / (kBusyLoopTicksAt50000 + 1) / 18)
+        << "class " << (int)cpuClass;
+
+    // The name comes from these measurements and the feeder's 12:34:56.78,
+    // as the simulated PC builds it at that time.
+    sim = SimPc{};
+    memcpy(runState.measurements.bytes, m, kMeasurementBlockSize);
+    char expected[13];
+    BuildResultName(expected);
+    std::string expectedName = expected;
+    for (char& c : expectedName) c = (char)toupper((unsigned char)c);
+    EXPECT_EQ(name, expectedName);
+}
+
+// A second test run at the same time of day builds the same name and asks.
+TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario first = ScenarioFromText(kTestRun);
+    DosBoxRun firstRun = RunProgram(first);
+    ASSERT_TRUE(firstRun.completed) << firstRun.error;
+    std::string name;
+    std::vector<uint8_t> written = ResultFileOf(first, firstRun.transcript, &name);
+    ASSERT_EQ(written.size(), 806u);
+    std::vector<uint8_t> old(806, 0x55);  // a stand-in the new run must not write
+
+    struct Case {
+        const char* answer;  // keys at the question: ignored ones, then the answer
+        bool replaced;
+    } cases[] = {{"keys \"q\" Esc Enter \"n\"\n", false}, {"keys \"A\"\n", true}};
+    for (const Case& c : cases) {
+        Scenario again = ScenarioFromText(std::string(kTestRun) + c.answer);
+        again.files.push_back(ScenarioFile{name, old, false});
+        DosBoxRun run = RunProgram(again);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, 0) << c.answer;
+        ASSERT_EQ(t.keyWaits.size(), 3u) << c.answer << RenderTranscript(t);
+        EXPECT_NE(Row(t.keyWaits[2], 11).find("Soubor se stejnym jmenem pro vysledky jiz existuje"), std::string::npos)
+            << RenderSnapshot(t.keyWaits[2]);
+        EXPECT_NE(Row(t.keyWaits[2], 13).find("Ma byt prepsan?   A/N ?"), std::string::npos);
+        std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
+        EXPECT_EQ(files.size(), 1u) << "no scratch file and no second results file";
+        ASSERT_TRUE(files.count(name));
+        if (c.replaced) {
+            EXPECT_EQ(files[name].size(), 806u);
+            EXPECT_TRUE(std::equal(files[name].begin(), files[name].begin() + 256, written.begin()))
+                << "class and description of the new run";
+        } else {
+            EXPECT_TRUE(files[name] == old) << "N leaves the file as it was";
+        }
+        // Either way the run ends on the blank screen of the first run.
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+#include "tests/dos/dosbox_runner.h"
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the feeder ends a program with when it waits for a key the script
+// does not have.
+const int kFeederWaitingExit = 254;
+// The feeder keeps at most this many bytes of key script resident.
+const size_t kKeyScriptMaxBytes = 8192;
+// A snapshot record: 'S', kind, cursor column, cursor row, B800:0000.
+const size_t kRecordBytes = 4 + kScreenBytes;
+
+std::string ToUpper(std::string text)
+{
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+    return text;
+}
+
+bool WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    return (bool)out;
+}
+
+bool ReadBytes(const fs::path& path, std::string* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *bytes = text.str();
+    return true;
+}
+
+std::string LogTail(const fs::path& log)
+{
+    std::string text;
+    if (!ReadBytes(log, &text)) return "(no DOSBox log)";
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string tail;
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) tail += "  " + lines[i] + "\n";
+    return tail;
+}
+
+// A DOS 8.3 name of the characters a test scenario uses.
+bool IsPlainDosName(const std::string& name)
+{
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos)
+        return false;
+    for (char c : base + extension)
+        if (!isalnum((unsigned char)c) && c != '_' && c != '-' && c != '~') return false;
+    return true;
+}
+
+// The command line goes through DOSBox's shell: no redirection, pipe or
+// variable characters, and it must fit the 127-byte command tail.
+bool IsPlainArgument(const std::string& argument)
+{
+    if (argument.size() > 100) return false;
+    for (unsigned char c : argument)
+        if (c <= ' ' || c >= 127 || strchr("<>|%\"", c)) return false;
+    return true;
+}
+
+std::string BatchLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string BuildRunBatch(const Scenario& scenario, const std::string& programName)
+{
+    std::vector<std::string> lines = {
+        "@echo off",
+        "D:\\FEEDER.COM D:\\KEYS.BIN D:\\SNAP.BIN",
+        "if errorlevel 1 goto nofeeder",
+    };
+    std::string command = "D:\\" + programName;
+    if (!scenario.argument.empty()) command += " " + scenario.argument;
+    if (scenario.stdinRedirected) command += " <D:\\IN.TXT";
+    if (scenario.stdoutRedirected) command += " >D:\\OUT.TXT";
+    lines.push_back(command);
+    // `if errorlevel N` holds for every code of N or more: the last one set wins.
+    for (int code = 0; code <= 255; ++code)
+        lines.push_back("if errorlevel " + std::to_string(code) + " set E=" + std::to_string(code));
+    lines.push_back("echo %E%>D:\\EXIT.TXT");
+    lines.push_back("D:\\FEEDER.COM /D D:\\SNAP.BIN");
+    lines.push_back("goto end");
+    lines.push_back(":nofeeder");
+    lines.push_back("echo feeder>D:\\NOFEEDER.TXT");
+    lines.push_back(":end");
+    lines.push_back("exit");
+    return BatchLines(lines);
+}
+
+std::string BuildConfig(const fs::path& folder, const std::string& cycles)
+{
+    // The [autoexec] section has room for a few lines only: the work is in RUN.BAT.
+    std::ostringstream conf;
+    conf << "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+         << "[cpu]\ncore=normal\ncycles=" << cycles << "\n"
+         << "[mixer]\nnosound=true\n"
+         << "[midi]\nmpu401=none\nmididevice=none\n"
+         << "[autoexec]\n@echo off\n"
+         << "mount c \"" << (folder / "c").string() << "\"\n"
+         << "mount d \"" << (folder / "d").string() << "\"\n"
+         << "c:\n"
+         << "D:\\RUN.BAT\n"
+         << "exit\n";
+    return conf.str();
+}
+
+// Starts DOSBox and waits for its end, at most timeoutSeconds; false with
+// a reason when it could not start or had to be killed.
+bool RunDosBox(const fs::path& folder, bool asNobody, int timeoutSeconds, std::string* error)
+{
+    std::string conf = (folder / "dosbox.conf").string();
+    std::string log = (folder / "dosbox.log").string();
+    pid_t child = fork();
+    if (child < 0) {
+        *error = std::string("fork: ") + strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int nullFd = open("/dev/null", O_RDONLY);
+        if (logFd >= 0) {
+            dup2(logFd, 1);
+            dup2(logFd, 2);
+        }
+        if (nullFd >= 0) dup2(nullFd, 0);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", folder.c_str(), 1);  // DOSBox's own settings folder stays in the run
+        if (asNobody) {
+            execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dosbox", "-conf",
+                   conf.c_str(), "-noconsole", (char*)nullptr);
+        } else {
+            execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", (char*)nullptr);
+        }
+        fprintf(stderr, "cannot start dosbox: %s\n", strerror(errno));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) {
+            *error = std::string("waitpid: ") + strerror(errno);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            // DOSBox ignores SIGTERM while the emulated machine runs.
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            *error = "DOSBox did not end within " + std::to_string(timeoutSeconds) + " s and was killed";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        *error = "dosbox could not be started (is Debian's dosbox installed? tools/install_deps.sh)";
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = "DOSBox failed (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ReadSnapshots(const std::string& bytes, std::vector<Snapshot>* waits, std::vector<Snapshot>* finals,
+                   std::string* error)
+{
+    if (bytes.size() % kRecordBytes != 0) {
+        *error = "the snapshot file is " + std::to_string(bytes.size()) + " bytes, not whole records";
+        return false;
+    }
+    for (size_t at = 0; at < bytes.size(); at += kRecordBytes) {
+        const char* record = bytes.data() + at;
+        if (record[0] != 'S' || (record[1] != 'W' && record[1] != 'F')) {
+            *error = "snapshot record " + std::to_string(at / kRecordBytes + 1) + " has no header";
+            return false;
+        }
+        Snapshot snapshot;
+        snapshot.cursorColumn = (uint8_t)record[2];
+        snapshot.cursorRow = (uint8_t)record[3];
+        memcpy(snapshot.cells, record + 4, kScreenBytes);
+        (record[1] == 'W' ? waits : finals)->push_back(snapshot);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string BuildKeyScript(const Scenario& scenario)
+{
+    std::string script;
+    auto word = [&](uint16_t value) {
+        script += (char)(value & 0xFF);
+        script += (char)(value >> 8);
+    };
+    word((uint16_t)scenario.keysAhead.size());
+    for (const ScenarioKey& key : scenario.keysAhead) word(key.biosKey);
+    for (const std::vector<ScenarioKey>& burst : scenario.keyWaits) {
+        word((uint16_t)burst.size());
+        for (const ScenarioKey& key : burst) word(key.biosKey);
+    }
+    return script;
+}
+
+std::map<std::string, std::vector<uint8_t>> DosFileNames(const std::map<std::string, std::vector<uint8_t>>& files)
+{
+    std::map<std::string, std::vector<uint8_t>> upper;
+    for (const auto& entry : files) upper[ToUpper(entry.first)] = entry.second;
+    return upper;
+}
+
+DosBoxSetup DosBoxSetupFromEnvironment(const std::string& programPath, const std::string& feederPath)
+{
+    DosBoxSetup setup;
+    setup.programPath = programPath;
+    setup.feederPath = feederPath;
+    if (const char* timeout = getenv("KORVANEK_DOSBOX_TIMEOUT")) {
+        int seconds = atoi(timeout);
+        if (seconds > 0) setup.timeoutSeconds = seconds;
+    }
+    setup.keepFolder = getenv("KORVANEK_KEEP_DOSBOX") != nullptr;
+    return setup;
+}
+
+DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup)
+{
+    DosBoxRun run;
+    auto fail = [&](const std::string& why) {
+        run.error = why;
+        return run;
+    };
+
+    // What DOSBox cannot be given faithfully is refused before it starts.
+    if (!IsPlainArgument(scenario.argument))
+        return fail("the argument '" + scenario.argument + "' cannot pass through DOSBox's command line");
+    bool anyReadOnly = false;
+    for (const ScenarioFile& file : scenario.files) {
+        if (!IsPlainDosName(file.name)) return fail("'" + file.name + "' is not a plain DOS 8.3 name");
+        anyReadOnly = anyReadOnly || file.readOnly;
+    }
+    std::string keyScript = BuildKeyScript(scenario);
+    if (keyScript.size() > kKeyScriptMaxBytes)
+        return fail("the key script has " + std::to_string(keyScript.size()) + " bytes, the feeder keeps " +
+                    std::to_string(kKeyScriptMaxBytes));
+    std::string program, feeder;
+    if (!ReadBytes(setup.programPath, &program)) return fail("cannot read " + setup.programPath);
+    if (!ReadBytes(setup.feederPath, &feeder)) return fail("cannot read " + setup.feederPath);
+    std::string programName = ToUpper(fs::path(setup.programPath).filename().string());
+
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvanek-dosbox-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (!mkdtemp(buffer.data())) return fail("cannot make a folder from " + pattern + ": " + strerror(errno));
+    fs::path folder = buffer.data();
+    fs::path driveC = folder / "c", driveD = folder / "d";
+    std::error_code ignored;
+    fs::create_directory(driveC, ignored);
+    fs::create_directory(driveD, ignored);
+
+    auto finish = [&]() {
+        if (setup.keepFolder || !run.completed) {
+            run.folder = folder.string();
+        } else {
+            fs::remove_all(folder, ignored);
+        }
+        return run;
+    };
+    auto failInFolder = [&](const std::string& why) {
+        run.error = why + "\n  folder: " + folder.string();
+        return finish();
+    };
+
+    bool written = true;
+    for (const ScenarioFile& file : scenario.files)
+        written = written && WriteBytes(driveC / file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    written = written && WriteBytes(driveD / programName, program) && WriteBytes(driveD / "FEEDER.COM", feeder) &&
+              WriteBytes(driveD / "KEYS.BIN", keyScript) &&
+              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName)) &&
+              WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup.cycles));
+    if (scenario.stdinRedirected)
+        written = written &&
+                  WriteBytes(driveD / "IN.TXT", std::string(scenario.standardInput.begin(), scenario.standardInput.end()));
+    if (!written) return failInFolder("cannot write the run's files");
+
+    bool asNobody = anyReadOnly && geteuid() == 0;
+    for (const ScenarioFile& file : scenario.files)
+        if (file.readOnly) chmod((driveC / file.name).c_str(), 0444);
+    if (asNobody) {
+        // nobody writes the snapshots, the exit code and DOSBox's settings.
+        for (const fs::path& dir : {folder, driveC, driveD}) chmod(dir.c_str(), 0777);
+        for (const auto& entry : fs::directory_iterator(driveD)) chmod(entry.path().c_str(), 0666);
+        for (const ScenarioFile& file : scenario.files)
+            if (!file.readOnly) chmod((driveC / file.name).c_str(), 0666);
+    }
+
+    auto started = std::chrono::steady_clock::now();
+    std::string error;
+    bool ran = RunDosBox(folder, asNobody, setup.timeoutSeconds, &error);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!ran) return failInFolder(error + "; DOSBox's log ends:\n" + LogTail(folder / "dosbox.log"));
+    if (fs::exists(driveD / "NOFEEDER.TXT")) return failInFolder("FEEDER.COM did not install");
+
+    std::string exitText, snapshotBytes;
+    if (!ReadBytes(driveD / "EXIT.TXT", &exitText))
+        return failInFolder("the program's exit code was not noted; DOSBox's log ends:\n" +
+                            LogTail(folder / "dosbox.log"));
+    int exitCode = atoi(exitText.c_str());
+    if (!ReadBytes(driveD / "SNAP.BIN", &snapshotBytes)) return failInFolder("no snapshot file");
+    std::vector<Snapshot> finals;
+    if (!ReadSnapshots(snapshotBytes, &run.transcript.keyWaits, &finals, &error)) return failInFolder(error);
+    if (exitCode == kFeederWaitingExit) {
+        // Ended by the feeder at a key wait: that wait's screen is the last
+        // one, as on the simulated PC.
+        if (run.transcript.keyWaits.empty()) return failInFolder("exit code 254 without a key wait");
+        run.transcript.exitCode = kWaitingForKey;
+        run.transcript.finalScreen = run.transcript.keyWaits.back();
+    } else {
+        if (finals.size() != 1) return failInFolder(std::to_string(finals.size()) + " final screens recorded");
+        run.transcript.exitCode = exitCode;
+        run.transcript.finalScreen = finals[0];
+    }
+
+    for (const auto& entry : fs::directory_iterator(driveC)) {
+        if (!entry.is_regular_file()) continue;
+        std::string bytes;
+        if (!ReadBytes(entry.path(), &bytes)) return failInFolder("cannot read " + entry.path().string());
+        run.transcript.files[entry.path().filename().string()] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    if (scenario.stdoutRedirected) {
+        std::string out;
+        if (!ReadBytes(driveD / "OUT.TXT", &out)) return failInFolder("no OUT.TXT");
+        run.transcript.standardOutput.assign(out.begin(), out.end());
+    }
+    run.completed = true;
+    return finish();
+}

@@ -1,0 +1,51 @@
+// Runs a DOS program in headless DOSBox on a shared scenario and reads back
+// what a user would have seen: the screen at every key wait, the screen
+// after the end, the exit code, the files left in the current directory and
+// a redirected standard output.
+//
+// One run is a fresh folder with two drives:
+//   C:  the current directory: exactly the scenario's files, nothing else,
+//       so that the files left compare one to one with the simulated PC's
+//   D:  the harness: the program, FEEDER.COM, the key script KEYS.BIN, the
+//       snapshot file SNAP.BIN, RUN.BAT, EXIT.TXT, IN.TXT and OUT.TXT
+// and a dosbox.conf whose [autoexec] mounts them and runs D:\RUN.BAT: the
+// feeder stays resident, the program runs (with `< D:\IN.TXT` and
+// `> D:\OUT.TXT` as the scenario asks), an `if errorlevel` ladder notes the
+// exit code, `FEEDER /D` records the final screen, `exit` ends DOSBox.
+//
+// A file that the scenario marks read-only loses its write permission. As
+// DOSBox 0.74 shows no DOS read-only attribute for it and root may write it
+// anyway, a run with such a file starts DOSBox as the user nobody, where
+// opening the file for writing fails as on a read-only DOS file.
+#pragma once
+#include <string>
+#include "tests/common/scenario.h"
+
+struct DosBoxSetup {
+    std::string programPath;              // the .EXE or .COM to run
+    std::string feederPath;               // FEEDER.COM
+    std::string cycles = "fixed 50000";   // fixed, so that tick counts repeat
+    int timeoutSeconds = 120;             // DOSBox is killed after this
+    bool keepFolder = false;              // leave the run's folder for a look
+};
+
+struct DosBoxRun {
+    bool completed = false;   // DOSBox ran the program and the harness read it back
+    std::string error;        // why not, with the end of DOSBox's log
+    Transcript transcript;
+    std::string folder;       // the run's folder, when kept
+    double seconds = 0;       // wall time of the DOSBox run
+};
+
+// The setup the tests use: KORVANEK_DOSBOX_TIMEOUT (seconds) and
+// KORVANEK_KEEP_DOSBOX (any value) from the environment.
+DosBoxSetup DosBoxSetupFromEnvironment(const std::string& programPath, const std::string& feederPath);
+
+DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup);
+
+// The key script the feeder reads: the number of keys typed ahead, those
+// keys, then per key wait the number of keys and the keys, 16-bit words.
+std::string BuildKeyScript(const Scenario& scenario);
+
+// Upper-cases the names of a file map, as DOS file names are.
+std::map<std::string, std::vector<uint8_t>> DosFileNames(const std::map<std::string, std::vector<uint8_t>>& files);

@@ -1,0 +1,364 @@
+// FEEDER.COM: a resident key feeder for running a program under DOSBox
+// with scripted keys, and the recorder of the screen at every key wait.
+//
+//   FEEDER KEYS.BIN SNAP.BIN    load the key script, hook INT 16h and
+//                               INT 21h, stay resident
+//   FEEDER /D SNAP.BIN          append the screen now (after the program
+//                               has ended) and exit
+//
+// Key script (KEYS.BIN), 16-bit little-endian words: the number of keys
+// typed ahead, those keys, then for every key wait the number of keys of
+// its burst and those keys. Each key is the AX that INT 16h AH=00h returns.
+//
+// Snapshot file (SNAP.BIN), records of 4004 bytes: 'S', kind ('W' at a key
+// wait, 'F' for the final screen), cursor column and row of page 0 (BIOS
+// data 0040:0050), then the 4000 bytes of B800:0000.
+//
+// Key-wait rule, the same as the simulated PC's: the program waits for a
+// key when it reads one (AH=00h/10h) with the queue empty, or after 8
+// checks (AH=01h/11h) that found the queue empty, counted since the last
+// read or the last delivery. At a wait the screen is recorded and the
+// next burst goes into the queue; with no burst left the program is ended
+// with exit code 254. DOSBox's own console input (INT 21h AH=0Ah, reads of
+// CON) calls INT 16h from its service code at F000h, where ending the
+// program would leave DOSBox's nested service call behind and wreck the
+// machine: there the feeder hands out Enter to finish that input and ends
+// the program at its next INT 16h or INT 21h call from its own code. The
+// screen recorded at the wait is then the last one of the run.
+//
+// INT 21h AH=2Ch answers 12:34:56.78, so that a name built from the time
+// of day repeats from run to run.
+
+        .code16
+        .text
+        .globl _start
+_start:
+        jmp     Install
+
+// ---- resident data --------------------------------------------------------
+
+oldInt16:       .long 0
+oldInt21:       .long 0
+feederPsp:      .word 0
+callerPsp:      .word 0
+queueHead:      .word 0         // next key to hand out
+queueTail:      .word 0         // end of the keys handed over so far
+nextBurst:      .word 0         // count word of the next burst
+scriptEnd:      .word 0
+emptyChecks:    .word 0
+callerCs:       .word 0         // CS of the latest INT 16h caller
+endPending:     .byte 0         // end the program at the next chance
+enterKey:       .word 0x1C0D
+recordHeader:   .byte 'S', 'W', 0, 0
+snapshotPath:   .space 80
+
+        .equ kWaitChecks, 8
+        .equ kWaitingExitCode, 254
+        .equ kZeroFlag, 0x40
+        .equ kScriptMaxBytes, 8192
+        .equ kServiceSegment, 0xF000    // DOSBox's BIOS and service code
+
+// ---- INT 16h --------------------------------------------------------------
+
+KeyboardHook:
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   %ax
+        movw    4(%bp), %ax             // the caller's CS on the stack
+        movw    %ax, %cs:callerCs
+        popw    %ax
+        popw    %bp
+        cmpb    $0, %cs:endPending
+        je      0f
+        cmpw    $kServiceSegment, %cs:callerCs
+        jb      EndProgram
+0:      cmpb    $0x00, %ah
+        je      ReadKeyHook
+        cmpb    $0x10, %ah
+        je      ReadKeyHook
+        cmpb    $0x01, %ah
+        je      CheckKeyHook
+        cmpb    $0x11, %ah
+        je      CheckKeyHook
+        ljmp    *%cs:oldInt16
+
+// AH=00h/10h: wait for a key and remove it.
+ReadKeyHook:
+        pushw   %bx
+1:      movw    %cs:queueHead, %bx
+        cmpw    %cs:queueTail, %bx
+        jne     2f
+        call    KeyWait
+        jmp     1b
+2:      movw    $0, %cs:emptyChecks
+        movw    %cs:(%bx), %ax
+        addw    $2, %bx
+        movw    %bx, %cs:queueHead
+        popw    %bx
+        iret
+
+// AH=01h/11h: ZF clear and AX = the key when one is waiting, ZF set when not.
+CheckKeyHook:
+        pushw   %bx
+        movw    %cs:queueHead, %bx
+        cmpw    %cs:queueTail, %bx
+        jne     3f
+        incw    %cs:emptyChecks
+        cmpw    $kWaitChecks, %cs:emptyChecks
+        jb      4f
+        call    KeyWait
+        movw    %cs:queueHead, %bx
+        cmpw    %cs:queueTail, %bx
+        jne     3f
+4:      popw    %bx
+        pushw   %bp
+        movw    %sp, %bp
+        orw     $kZeroFlag, 6(%bp)      // the caller's FLAGS on the stack
+        popw    %bp
+        iret
+3:      movw    %cs:(%bx), %ax
+        popw    %bx
+        pushw   %bp
+        movw    %sp, %bp
+        andw    $~kZeroFlag, 6(%bp)
+        popw    %bp
+        iret
+
+// The program waits for a key: record the screen, then hand over the next
+// burst, or end the program when the script has none left.
+KeyWait:
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        movw    $0, %cs:emptyChecks
+        movb    $'W', %al
+        call    WriteSnapshot
+        movw    %cs:nextBurst, %bx
+        cmpw    %cs:scriptEnd, %bx
+        jae     5f
+        movw    %cs:(%bx), %cx
+        addw    $2, %bx
+        movw    %bx, %cs:queueHead
+        shlw    $1, %cx
+        addw    %cx, %bx
+        movw    %bx, %cs:queueTail
+        movw    %bx, %cs:nextBurst
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        ret
+5:      cmpw    $kServiceSegment, %cs:callerCs
+        jb      EndProgram
+        movb    $1, %cs:endPending      // inside DOSBox's console input
+        movw    $enterKey, %cs:queueHead
+        movw    $enterKey + 2, %cs:queueTail
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        ret
+
+// Ends the program that waits for a key the script does not have.
+EndProgram:
+        movb    $0, %cs:endPending
+        movw    $0x4C00 + kWaitingExitCode, %ax  // INT 21h AH=4Ch: end the program
+        pushf
+        lcall   *%cs:oldInt21
+
+// Appends one record to the snapshot file; AL = kind. Runs as the feeder's
+// own process (INT 21h AH=50h) so that the program's file handles are
+// neither used nor counted. Keeps every register.
+WriteSnapshot:
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movb    %al, recordHeader + 1
+        pushw   %ds
+        movw    $0x40, %bx
+        movw    %bx, %ds
+        movw    0x50, %bx               // BIOS data: cursor of page 0, column then row
+        popw    %ds
+        movw    %bx, recordHeader + 2
+        movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
+        int     $0x21
+        movw    %bx, callerPsp
+        movb    $0x50, %ah              // INT 21h AH=50h: set current PSP
+        movw    feederPsp, %bx
+        int     $0x21
+        movw    $0x3D01, %ax            // INT 21h AH=3Dh: open for writing
+        movw    $snapshotPath, %dx
+        int     $0x21
+        jnc     6f
+        movb    $0x3C, %ah              // INT 21h AH=3Ch: create
+        xorw    %cx, %cx
+        int     $0x21
+        jc      7f
+6:      movw    %ax, %bx
+        movw    $0x4202, %ax            // INT 21h AH=42h: seek to the end
+        xorw    %cx, %cx
+        xorw    %dx, %dx
+        int     $0x21
+        movb    $0x40, %ah              // INT 21h AH=40h: write the header
+        movw    $4, %cx
+        movw    $recordHeader, %dx
+        int     $0x21
+        pushw   %ds
+        movw    $0xB800, %dx
+        movw    %dx, %ds
+        xorw    %dx, %dx
+        movw    $4000, %cx
+        movb    $0x40, %ah              // INT 21h AH=40h: write B800:0000
+        int     $0x21
+        popw    %ds
+        movb    $0x3E, %ah              // INT 21h AH=3Eh: close
+        int     $0x21
+7:      movb    $0x50, %ah              // INT 21h AH=50h: back to the caller's PSP
+        movw    callerPsp, %bx
+        int     $0x21
+        popw    %ds
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        ret
+
+// ---- INT 21h --------------------------------------------------------------
+
+DosHook:
+        cmpb    $0, %cs:endPending
+        jne     12f
+13:     cmpb    $0x2C, %ah
+        je      8f
+        ljmp    *%cs:oldInt21
+12:     pushw   %bp
+        movw    %sp, %bp
+        cmpw    $kServiceSegment, 4(%bp)
+        popw    %bp
+        jae     13b
+        jmp     EndProgram
+8:      movw    $0x0C22, %cx            // AH=2Ch: CH = 12 h, CL = 34 min
+        movw    $0x384E, %dx            // DH = 56 s, DL = 78 hundredths
+        xorb    %al, %al
+        iret
+
+residentEnd:
+
+// ---- installation (transient) ---------------------------------------------
+
+Install:
+        cld
+        movw    %cs, feederPsp
+        movw    $0x81, %si              // command tail
+        movw    $firstWord, %di
+        call    TakeWord
+        movw    $snapshotPath, %di
+        call    TakeWord
+        cmpb    $0, snapshotPath
+        je      UsageFault
+        movw    firstWord, %ax
+        andw    $0xDFFF, %ax            // upper-case the letter
+        cmpw    $('D' << 8 | '/'), %ax
+        jne     LoadScript
+        cmpb    $0, firstWord + 2
+        jne     LoadScript
+        movb    $'F', %al
+        call    WriteSnapshot
+        movw    $0x4C00, %ax            // INT 21h AH=4Ch
+        int     $0x21
+
+LoadScript:
+        movw    $0x3D00, %ax            // INT 21h AH=3Dh: open for reading
+        movw    $firstWord, %dx
+        int     $0x21
+        jc      ScriptFault
+        movw    %ax, %bx
+        movb    $0x3F, %ah              // INT 21h AH=3Fh: read
+        movw    $kScriptMaxBytes + 1, %cx
+        movw    $script, %dx
+        int     $0x21
+        jc      ScriptFault
+        pushw   %ax
+        movb    $0x3E, %ah              // INT 21h AH=3Eh: close
+        int     $0x21
+        popw    %cx
+        cmpw    $kScriptMaxBytes, %cx
+        ja      ScriptFault
+        cmpw    $2, %cx
+        jb      ScriptFault
+        testb   $1, %cl
+        jnz     ScriptFault
+        movw    $script, %bx
+        addw    %bx, %cx
+        movw    %cx, scriptEnd
+        movw    (%bx), %ax              // keys typed ahead
+        addw    $2, %bx
+        movw    %bx, queueHead
+        shlw    $1, %ax
+        addw    %ax, %bx
+        cmpw    %cx, %bx
+        ja      ScriptFault
+        movw    %bx, queueTail
+        movw    %bx, nextBurst
+
+        movw    $0x3516, %ax            // INT 21h AH=35h: get vector 16h
+        int     $0x21
+        movw    %bx, oldInt16
+        movw    %es, oldInt16 + 2
+        movw    $0x3521, %ax            // INT 21h AH=35h: get vector 21h
+        int     $0x21
+        movw    %bx, oldInt21
+        movw    %es, oldInt21 + 2
+        pushw   %cs
+        popw    %es
+        movw    $0x2516, %ax            // INT 21h AH=25h: set vector 16h
+        movw    $KeyboardHook, %dx
+        int     $0x21
+        movw    $0x2521, %ax            // INT 21h AH=25h: set vector 21h
+        movw    $DosHook, %dx
+        int     $0x21
+        movw    0x2C, %es               // the environment is not needed
+        movb    $0x49, %ah              // INT 21h AH=49h: free it
+        int     $0x21
+        movw    $script + kScriptMaxBytes + 15, %dx
+        movb    $4, %cl
+        shrw    %cl, %dx                // paragraphs to keep
+        movw    $0x3100, %ax            // INT 21h AH=31h: stay resident
+        int     $0x21
+
+UsageFault:
+        movw    $usageText, %dx
+        jmp     Fail
+ScriptFault:
+        movw    $scriptText, %dx
+Fail:   movb    $0x09, %ah              // INT 21h AH=09h: print
+        int     $0x21
+        movw    $0x4C01, %ax            // INT 21h AH=4Ch, exit code 1
+        int     $0x21
+
+// Copies the next word of the command tail at SI to DI as ASCIIZ
+// (at most 79 characters).
+TakeWord:
+        movw    $79, %cx
+9:      lodsb
+        cmpb    $' ', %al
+        je      9b
+        cmpb    $'\t', %al
+        je      9b
+10:     cmpb    $' ', %al
+        jbe     11f
+        stosb
+        lodsb
+        loop    10b
+11:     decw    %si
+        movb    $0, (%di)
+        ret
+
+usageText:      .ascii "FEEDER KEYS.BIN SNAP.BIN  or  FEEDER /D SNAP.BIN\r\n$"
+scriptText:     .ascii "FEEDER: cannot load the key script\r\n$"
+firstWord:      .space 80
+
+        .balign 16
+script:
