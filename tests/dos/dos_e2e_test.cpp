@@ -249,10 +249,16 @@ TEST(DosView, ReadOnlyFileIsNotFound)
 
 const char kTestRun[] = "arg /t\nkeys Enter\nkeys \"DOSBox 0.74, S3 Trio64\" Enter\n";
 
-// The score constants by the class chosen in the menu, and the ticks the
-// busy loop takes at `cycles=fixed 50000`.
+// The score constants by the class chosen in the menu.
 const int32_t kScoreConstant[5] = {0, 469771279, 402660369, 335546377, 402651148};
-const int32_t kBusyLoopTicksAt50000 = 48;
+// At `cycles=fixed 50000` the busy loop (about 134.2 million instructions)
+// lasts 48.87 ticks, so the tick count moves 48 or 49 times across it,
+// depending on where within a tick it starts.
+const int32_t kBusyLoopTicksAt50000[2] = {48, 49};
+// DOSBox's drive space of a mounted folder, whatever the host disk holds:
+// 127 sectors of 512 bytes a cluster, 16,383 clusters, 4,031 of them free.
+const int32_t kDosBoxCapacityBytes = 127 * 512 * 16383;
+const int32_t kDosBoxFreeBytes = 127 * 512 * 4031;
 
 TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
 {
@@ -281,16 +287,21 @@ TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
     EXPECT_EQ(LoadU16(m + kVesaVersionOffset), 0x0200);
     std::string oem(m + kVesaOemNameOffset + 1, m + kVesaOemNameOffset + 1 + m[kVesaOemNameOffset]);
     EXPECT_EQ(oem.rfind("S3 Incorporated. Trio64", 0), 0u) << oem;
+    // DOSBox supports 34 modes from 100h on and leaves the buffer alone for
+    // the others, so each later mode keeps the bit of the supported 100h.
     const uint8_t* modes = file.data() + 256;
-    for (int mode : {0x100, 0x101, 0x103, 0x105, 0x110, 0x111, 0x112})
-        EXPECT_EQ(modes[mode - 0x100], 1) << std::hex << "mode " << mode;
-    EXPECT_EQ(std::count(modes, modes + 256, 1) + std::count(modes, modes + 256, 0), 256);
-    EXPECT_GT((int32_t)LoadU32(m + kDiskCapacityOffset), 0);
-    EXPECT_GT((int32_t)LoadU32(m + kDiskFreeOffset), 0);
-    EXPECT_GT((int32_t)LoadU32(m + kDiskByteRateOffset), 0);
-    EXPECT_GT((int32_t)LoadU32(m + kDiskBlockRateOffset), 0);
-    EXPECT_EQ((int32_t)LoadU32(m + kCpuScoreOffset), kScoreConstant[cpuClass] / (kBusyLoopTicksAt50000 + 1) / 18)
-        << "class " << (int)cpuClass;
+    EXPECT_EQ(std::count(modes, modes + 256, 1), 256);
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskCapacityOffset), kDosBoxCapacityBytes);
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskFreeOffset), kDosBoxFreeBytes);
+    // DOSBox's file services take next to no emulated time: both passes are
+    // shorter than a second and give the largest rates.
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskByteRateOffset), 32768);
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskBlockRateOffset), 5242880);
+    int32_t score = (int32_t)LoadU32(m + kCpuScoreOffset);
+    std::set<int32_t> predicted;
+    for (int32_t ticks : kBusyLoopTicksAt50000) predicted.insert(kScoreConstant[cpuClass] / (ticks + 1) / 18);
+    EXPECT_EQ(predicted.count(score), 1u) << "score " << score << " for class " << (int)cpuClass << ", predicted "
+                                          << *predicted.begin() << " or " << *predicted.rbegin();
 
     // The name comes from these measurements and the feeder's 12:34:56.78,
     // as the simulated PC builds it at that time.
