@@ -8,20 +8,40 @@
 // 254; the 255th position has no place in the file.
 static const uint16_t kDescriptionSectionBytes = 255;
 
+static const TextLiteral kCannotSave("Vysledky nelze ulozit na disk!");
+
+// A results file that could not be written whole is not left behind as if it
+// were one: the partial file goes, and the run ends with the red message and
+// exit code 2 instead of a silent success.
+[[noreturn]] static void FailSave(const char* name, bool created)
+{
+    if (created) DeleteFile(name);  // INT 21h AH=41h
+    ResetTextMode();
+    DiscardPendingKey();
+    SetTextColor(7, 0, 0);  // the banner takes its background from here
+    DrawBanner(40, 12, 4, kCannotSave.bytes);
+    WaitUntilKeyPressed();
+    ExitProcess(2);
+}
+
 void WriteResultFile(const char* name)
 {
+    TakeFileStatus();
     File file;
     CreateFile(&file, name);  // INT 21h AH=3Ch
-    WriteFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=40h, one per section
-    WriteFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
-    WriteFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
-    WriteFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    bool created = file.isOpen;
+    uint16_t written = WriteFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=40h, one per section
+    written += WriteFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
+    written += WriteFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
+    written += WriteFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
     CloseFile(&file);  // INT 21h AH=3Eh
+    if (TakeFileStatus() != 0 || written != kResultFileSize) FailSave(name, created);
 }
 
 static const TextLiteral kMessageStart("Soubor ");
 static const TextLiteral kNotFoundSuffix(" nelze nalezt...");
 static const TextLiteral kWrongSizeSuffix(" ma nespravnou velikost!");
+static const TextLiteral kUnreadableSuffix(" nelze precist!");
 
 static void AppendText(Text* text, TextRef tail)
 {
@@ -54,9 +74,11 @@ void LoadResultFile(TextRef name)
     if (TakeFileStatus() != 0) FailLoad(name, kNotFoundSuffix.bytes);
     // The file is not closed on this path: ending the program releases it.
     if (FileSize(&file) != kResultFileSize) FailLoad(name, kWrongSizeSuffix.bytes);  // INT 21h AH=42h
-    ReadFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=3Fh, one per section
-    ReadFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
-    ReadFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
-    ReadFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    uint16_t read = ReadFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=3Fh, one per section
+    read += ReadFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
+    read += ReadFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
+    read += ReadFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    // A read fault is reported rather than shown as figures that were never read.
+    if (TakeFileStatus() != 0 || read != kResultFileSize) FailLoad(name, kUnreadableSuffix.bytes);
     CloseFile(&file);
 }

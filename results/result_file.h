@@ -5,8 +5,11 @@
 
 const uint16_t kResultFileSize = 806;
 
-// Creates or truncates the file and writes the four sections; reports nothing.
-void WriteResultFile(const char* name);
-// Fills the four sections from the named file, or shows the red message,
+// Creates or truncates the file and writes the four sections. When the file
+// cannot be written whole, removes what was written, shows the red message,
 // waits for a key and ends the program with exit code 2.
+void WriteResultFile(const char* name);
+// Fills the four sections from the named file, or shows the red message
+// (missing, wrong size, or a read fault), waits for a key and ends the
+// program with exit code 2.
 void LoadResultFile(TextRef name);

@@ -167,34 +167,47 @@ TEST_F(ResultFile, WriterTruncatesAnExistingFile)
     EXPECT_EQ(sim.files["OLD.RES"].bytes, ResultImage().U8(offsets::kCpuClass, 2).bytes);
 }
 
-// The writer reports nothing: a failed create leaves no file, a full disk
-// a short one.
-TEST_F(ResultFile, WriterFaultsLeaveNoFileOrAShortOne)
+// A results file that cannot be written whole ends the run with the red
+// message and exit code 2, and leaves no file that would pass for results.
+TEST_F(ResultFile, WriterFaultsEndTheRunWithTheMessageAndLeaveNoFile)
 {
-    sim.fileFaults = {FileFault{FileRequest::kCreate, "", 1, 5}};
-    WriteResultFile("NONE.RES");
-    EXPECT_EQ(sim.files.count("NONE.RES"), 0u);
-
-    ResetForDirectCall();
-    Poison(3);
-    std::vector<uint8_t> sections = SectionsOfState();
-    sim.spaceLeftBytes = 300;
-    WriteResultFile("FULL.RES");
-    EXPECT_EQ(sim.files["FULL.RES"].bytes, std::vector<uint8_t>(sections.begin(), sections.begin() + 300));
+    struct Case {
+        const char* what;
+        FileFault fault;
+        int64_t spaceLeftBytes;
+    } cases[] = {
+        {"the create fails", FileFault{FileRequest::kCreate, "", 1, 5}, 1 << 20},
+        {"a section's write fails", FileFault{FileRequest::kWrite, "", 3, 29}, 1 << 20},
+        {"the close fails", FileFault{FileRequest::kClose, "", 1, 29}, 1 << 20},
+        {"the disk fills", FileFault{FileRequest::kOpen, "never", 1, 5}, 300},
+    };
+    for (const Case& c : cases) {
+        ResetForDirectCall();
+        Poison(3);
+        sim.fileFaults = {c.fault};
+        sim.spaceLeftBytes = c.spaceLeftBytes;
+        sim.keyScript = {Keys({'x'})};
+        RunSimulatedOperation([] { WriteResultFile("FAIL.RES"); });
+        EXPECT_EQ(sim.exitCode, 2) << c.what;
+        EXPECT_EQ(sim.files.count("FAIL.RES"), 0u) << c.what;
+        ASSERT_EQ(sim.transcript.size(), 1u) << c.what;
+        ExpectBanner(sim.transcript[0], 12, "Vysledky nelze ulozit na disk!", 4, 7);
+    }
 }
 
-// After the size test the reads are not checked: a failed read leaves its
-// section as it was.
-TEST_F(ResultFile, FailedReadLeavesItsSectionAsItWas)
+// A read fault after the size test is reported, not shown as figures.
+TEST_F(ResultFile, FailedReadIsReported)
 {
     ResultImage image;
     image.U8(offsets::kCpuClass, 4).Str(offsets::kDescription, "P133").S32(offsets::kCpuScore, 99);
     sim.files["R.RES"].bytes = image.bytes;
     sim.fileFaults = {FileFault{FileRequest::kRead, "R.RES", 4, 5}};  // the measurements
-    LoadNamed("R.RES");
-    EXPECT_EQ(runState.selectedCpuClass, 4);
-    EXPECT_EQ(runState.machineDescription.length, 4);
-    EXPECT_EQ(MeasurementS32(kCpuScoreOffset), 0);
+    sim.keyScript = {Keys({'x'})};
+    loadName = MakeText("R.RES");
+    RunSimulatedOperation([] { LoadResultFile(Ref(loadName)); });
+    EXPECT_EQ(sim.exitCode, 2);
+    ASSERT_EQ(sim.transcript.size(), 1u);
+    ExpectBanner(sim.transcript[0], 12, "Soubor R.RES nelze precist!", 4, 7);
 }
 
 // --- The failure messages, through a whole view run ---
@@ -350,13 +363,14 @@ TEST(ResultFileLoad, KeysTypedDuringTheLoadCountTheSame)
     }
 }
 
-// A test run whose results file cannot be created still ends normally.
-TEST(ResultFileLoad, TestRunWhoseResultsFileCannotBeCreatedEndsWithExitCode0)
+// A test run whose results file cannot be created says so and ends with
+// exit code 2.
+TEST(ResultFileLoad, TestRunWhoseResultsFileCannotBeCreatedEndsWithExitCode2)
 {
     auto run = [](const std::string& faultName) {
         sim = SimPc{};
         sim.argument = "/t";
-        sim.keyScript = {Keys({kKeyEnter}), Typed("486\r")};
+        sim.keyScript = {Keys({kKeyEnter}), Typed("486\r"), Keys({'x'})};
         if (!faultName.empty()) sim.fileFaults = {FileFault{FileRequest::kCreate, faultName, 1, 5}};
         RunSimulated();
     };
@@ -367,9 +381,10 @@ TEST(ResultFileLoad, TestRunWhoseResultsFileCannotBeCreatedEndsWithExitCode0)
     EXPECT_EQ(sim.files[name].bytes.size(), 806u);
 
     run(name);
-    EXPECT_EQ(sim.exitCode, 0);
+    EXPECT_EQ(sim.exitCode, 2);
     EXPECT_TRUE(sim.files.empty());
-    EXPECT_TRUE(IsBlankMode3(sim.finalScreen));
+    ASSERT_EQ(sim.transcript.size(), 3u);
+    ExpectMessageOnBlankScreen(sim.transcript[2], "Vysledky nelze ulozit na disk!");
 }
 
 }  // namespace

@@ -275,14 +275,17 @@ TEST_F(SavingTest, AStatusLeftByTheProbesDoesNotHideAnExistingFile)
     EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
 }
 
+// A read-only file of that name counts as absent: no question; its create
+// then fails, which the run reports with exit code 2, and the file stays.
 TEST_F(SavingTest, AReadOnlyFileOfThatNameCountsAsAbsentAndStays)
 {
     SetRunResults();
     sim.files[kName] = SimFile{BytesOf("older"), true};
+    sim.keyScript = {Keys({'x'})};
     RunSimulatedOperation(SaveResults);
-    EXPECT_EQ(sim.exitCode, kReturned);
-    EXPECT_TRUE(sim.transcript.empty()) << "no question";
-    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+    EXPECT_EQ(sim.exitCode, 2);
+    ASSERT_EQ(sim.transcript.size(), 1u) << "no question, only the message";
+    EXPECT_NE(SnapshotRow(sim.transcript[0], 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
     EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
 }
 
