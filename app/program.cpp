@@ -84,7 +84,7 @@ void RunProgram()
     runState.runMode = kUsageRun;
     ResetTextMode();
     Text argument;
-    GetFirstArgument(&argument.length);
+    GetFirstArgument(Bytes(&argument));
     if (IsTestSwitch(argument)) runState.runMode = kTestRun;
     if (argument.length != 0 && runState.runMode != kTestRun) runState.runMode = kViewRun;
 

@@ -12,7 +12,10 @@ struct Text {
 static_assert(sizeof(Text) == 256, "Text is a length byte and 255 characters");
 typedef const uint8_t* TextRef;
 
-inline TextRef Ref(const Text& text) { return &text.length; }
+// The whole record as bytes, so that the characters are reached from the
+// length byte within one object.
+inline TextRef Ref(const Text& text) { return reinterpret_cast<const uint8_t*>(&text); }
+inline uint8_t* Bytes(Text* text) { return reinterpret_cast<uint8_t*>(text); }
 
 // A string constant stored as its length byte and characters only:
 //   static constexpr TextLiteral kTitle("Title");  ... WriteText(kTitle.bytes);

@@ -273,6 +273,15 @@ std::vector<std::string> ListScenarios(const std::string& directory)
     return paths;
 }
 
+std::string ScenarioTestName(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    for (char& c : name)
+        if (!isalnum((unsigned char)c)) c = '_';
+    return name;
+}
+
 std::string RenderSnapshot(const Snapshot& snapshot)
 {
     std::string out;

@@ -67,6 +67,8 @@ bool ParseScenario(const std::string& text, const std::string& baseDirectory, Sc
 bool LoadScenario(const std::string& path, Scenario* scenario, std::string* error);
 // Every *.scn file of a directory, sorted by name.
 std::vector<std::string> ListScenarios(const std::string& directory);
+// A test name from a scenario's path: its base name, letters and digits.
+std::string ScenarioTestName(const std::string& path);
 // One key from its name or a one-character text; false for an unknown name.
 bool KeyFromName(const std::string& name, ScenarioKey* key);
 

@@ -10,6 +10,7 @@
 #include "platform/sim/sim_pc.h"
 #include "results/saving.h"
 #include "tests/common/sim_scenario.h"
+#include "tests/common/usage_text.h"
 #include "tests/dos/dosbox_runner.h"
 
 namespace {
@@ -181,34 +182,15 @@ TEST_P(DosScenario, ShowsWhatTheSimulatedPcShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, DosScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-                             name = name.substr(0, name.find('.'));
-                             for (char& c : name)
-                                 if (!isalnum((unsigned char)c)) c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<std::string>& info) { return ScenarioTestName(info.param); });
 
 TEST(DosUsage, RedirectedOutputHoldsTheThirteenLines)
 {
     SKIP_WITHOUT_PROGRAM();
     DosBoxRun run = RunProgram(ScenarioFromText("stdout file\nkeys Enter\n"));
     ASSERT_TRUE(run.completed) << run.error;
-    const std::string expected = std::string("\r\n") +
-                                 "Program na srovnavaci test PC pro firmu ZUT\r\n"
-                                 "--------------------------------------------\r\n"
-                                 "\r\n"
-                                 "Pro zahajeni testovani:   KORVANEK.EXE /T\r\n"
-                                 "Pro prohlednuti vysledku: KORVANEK.EXE soubor\r\n"
-                                 "\r\n"
-                                 "Pozadavky pro testovani:\r\n"
-                                 "          PC 286, 12 MB HDD + zapis, VGA\r\n"
-                                 "          (XMS, VESA, SVGA, NPU)\r\n"
-                                 "\r\n"
-                                 "Pri potizich kontaktujte autora:\r\n"
-                                 "    " KORVANEK_CONTACT_ADDRESS "\r\n";
     const Transcript& t = run.transcript;
-    EXPECT_EQ(std::string(t.standardOutput.begin(), t.standardOutput.end()), expected);
+    EXPECT_EQ(std::string(t.standardOutput.begin(), t.standardOutput.end()), UsageTextWithCrLf());
     ASSERT_EQ(t.keyWaits.size(), 1u);
     EXPECT_EQ(Row(t.keyWaits[0], 0), "") << "nothing of the text reaches the screen";
     EXPECT_EQ(t.exitCode, 0);

@@ -2,25 +2,11 @@
 // key, exit code 0, the text left on the screen with the shell going on
 // below it; redirected, exactly the text with CR LF in the file.
 #include <gtest/gtest.h>
+#include "tests/common/usage_text.h"
 #include "tests/host/e2e_helpers.h"
 
 namespace {
 
-const char* const kUsageLines[13] = {
-    "",
-    "Program na srovnavaci test PC pro firmu ZUT",
-    "--------------------------------------------",
-    "",
-    "Pro zahajeni testovani:   KORVANEK.EXE /T",
-    "Pro prohlednuti vysledku: KORVANEK.EXE soubor",
-    "",
-    "Pozadavky pro testovani:",
-    "          PC 286, 12 MB HDD + zapis, VGA",
-    "          (XMS, VESA, SVGA, NPU)",
-    "",
-    "Pri potizich kontaktujte autora:",
-    "    " KORVANEK_CONTACT_ADDRESS,
-};
 
 std::string Padded(const std::string& text)
 {
@@ -62,9 +48,8 @@ TEST(UsageRun, RedirectedOutputHoldsExactlyTheTextAndTheKeyComesFromTheTerminal)
     HostRun run = RunScenarioOnHost(ScenarioFromText("usage_redirected", "stdout file\nkeys Enter\n"));
     ASSERT_EQ(run.fault, "");
     EXPECT_EQ(run.transcript.exitCode, 0);
-    std::string expected;
-    for (const char* line : kUsageLines) expected += std::string(line) + "\r\n";
-    EXPECT_EQ(std::string(run.transcript.standardOutput.begin(), run.transcript.standardOutput.end()), expected);
+    EXPECT_EQ(std::string(run.transcript.standardOutput.begin(), run.transcript.standardOutput.end()),
+              UsageTextWithCrLf());
     // The program waited for the key on the terminal, whose screen stayed blank.
     ASSERT_EQ(run.transcript.keyWaits.size(), 1u);
     EXPECT_TRUE(IsBlankMode3Screen(run.transcript.keyWaits[0])) << RenderSnapshot(run.transcript.keyWaits[0]);

@@ -3,44 +3,17 @@
 #include <gtest/gtest.h>
 #include "console/console.h"
 #include "screen_support.h"
+#include "tests/common/usage_text.h"
 
 using namespace screen_support;
 
-#ifndef KORVANEK_CONTACT_ADDRESS
-#error "the tests need the contact address the program is built with"
-#endif
-
 namespace {
-
-const std::vector<std::string> kUsageLines = {
-    "",
-    "Program na srovnavaci test PC pro firmu ZUT",
-    "--------------------------------------------",
-    "",
-    "Pro zahajeni testovani:   KORVANEK.EXE /T",
-    "Pro prohlednuti vysledku: KORVANEK.EXE soubor",
-    "",
-    "Pozadavky pro testovani:",
-    "          PC 286, 12 MB HDD + zapis, VGA",
-    "          (XMS, VESA, SVGA, NPU)",
-    "",
-    "Pri potizich kontaktujte autora:",
-    std::string("    ") + KORVANEK_CONTACT_ADDRESS,
-};
-
-std::string UsageBytes()
-{
-    std::string bytes;
-    for (const std::string& line : kUsageLines) bytes += line + "\r\n";
-    return bytes;
-}
 
 TEST(ProgramDriver, UsageTextLinesAreAsDocumented)
 {
-    ASSERT_EQ(kUsageLines.size(), 13u);
     EXPECT_EQ(kUsageLines[2], std::string(44, '-'));
-    EXPECT_EQ(kUsageLines[4].find("KORVANEK.EXE"), 26u);
-    EXPECT_EQ(kUsageLines[5].find("KORVANEK.EXE"), 26u);
+    EXPECT_EQ(std::string(kUsageLines[4]).find("KORVANEK.EXE"), 26u);
+    EXPECT_EQ(std::string(kUsageLines[5]).find("KORVANEK.EXE"), 26u);
 }
 
 enum class Mode { kUsage, kTest, kView };
@@ -130,7 +103,7 @@ TEST(ProgramDriver, RedirectedUsageTextGoesByteForByteAndTheScreenStaysBlank)
     sim.keyScript = {Keys({kKeyEnter})};
     RunSimulated();
     EXPECT_EQ(sim.exitCode, 0);
-    EXPECT_EQ(std::string(sim.standardOutput.begin(), sim.standardOutput.end()), UsageBytes());
+    EXPECT_EQ(std::string(sim.standardOutput.begin(), sim.standardOutput.end()), UsageTextWithCrLf());
     ASSERT_EQ(sim.transcript.size(), 1u) << "the key still comes from the keyboard";
     EXPECT_TRUE(IsBlankMode3(sim.transcript[0])) << RenderSnapshot(sim.transcript[0]);
     EXPECT_TRUE(IsBlankMode3(sim.finalScreen));

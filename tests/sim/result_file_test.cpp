@@ -22,17 +22,6 @@ void Poison(uint8_t seed)
     for (size_t i = 0; i < sizeof runState; ++i) StateBytes()[i] = (uint8_t)(i * 37 + seed);
 }
 
-// The four sections as the file carries them, from runState.
-std::vector<uint8_t> SectionsOfState()
-{
-    std::vector<uint8_t> bytes;
-    bytes.push_back(runState.selectedCpuClass);
-    const uint8_t* description = &runState.machineDescription.length;
-    bytes.insert(bytes.end(), description, description + 255);
-    bytes.insert(bytes.end(), runState.vesaModeFlags, runState.vesaModeFlags + 256);
-    bytes.insert(bytes.end(), runState.measurements.bytes, runState.measurements.bytes + 294);
-    return bytes;
-}
 
 // Loads through RunSimulatedOperation, so that a load that fails comes back
 // with its exit code instead of waiting for a key nobody types.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "console/console.h"
 #include "results/result_file.h"
+#include "tests/sim/screen_support.h"
 #include "tests/sim/testrun_helpers.h"
 
 namespace {
@@ -155,16 +156,6 @@ void SetRunResults()
     runState.textAttribute = 0x0F;  // as the progress screen leaves it
 }
 
-std::vector<uint8_t> ExpectedFileBytes()
-{
-    std::vector<uint8_t> bytes;
-    bytes.push_back(runState.selectedCpuClass);
-    const uint8_t* description = &runState.machineDescription.length;
-    bytes.insert(bytes.end(), description, description + 255);
-    bytes.insert(bytes.end(), runState.vesaModeFlags, runState.vesaModeFlags + 256);
-    bytes.insert(bytes.end(), runState.measurements.bytes, runState.measurements.bytes + 294);
-    return bytes;
-}
 
 Snapshot QuestionScreen()
 {
@@ -193,7 +184,7 @@ TEST_F(SavingTest, WithoutAFileOfThatNameItIsWrittenSilently)
     EXPECT_TRUE(sim.transcript.empty());
     EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
     ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
-    EXPECT_EQ(sim.files[kName].bytes, ExpectedFileBytes());
+    EXPECT_EQ(sim.files[kName].bytes, screen_support::SectionsOfState());
     EXPECT_EQ(sim.files[kName].bytes.size(), 806u);
 }
 
@@ -230,7 +221,7 @@ TEST_F(SavingTest, TheQuestionTakesAOrNByTheLowByteOfTheKeyCode)
         EXPECT_TRUE(sim.keyQueue.empty()) << c.what;
         ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << c.what;
         if (c.overwritten)
-            EXPECT_EQ(sim.files[kName].bytes, ExpectedFileBytes()) << c.what;
+            EXPECT_EQ(sim.files[kName].bytes, screen_support::SectionsOfState()) << c.what;
         else
             EXPECT_EQ(TextOf(sim.files[kName].bytes), "an older results file") << c.what;
         EXPECT_EQ(sim.requestCounts[FileRequest::kClose],
@@ -313,7 +304,7 @@ TEST_F(SavingTest, WholeTestRunSavesAFileThatLoadsBack)
     std::string name = ResultName();
     ASSERT_EQ(FileNames(), std::vector<std::string>{name}) << "the results file alone, no scratch file";
     std::vector<uint8_t> saved = sim.files[name].bytes;
-    EXPECT_EQ(saved, ExpectedFileBytes());
+    EXPECT_EQ(saved, screen_support::SectionsOfState());
     EXPECT_EQ(saved.size(), 806u);
     EXPECT_EQ(saved[0], 1);
     EXPECT_EQ(std::string(saved.begin() + 1, saved.begin() + 23), "\x15Testovaci PC, 486 DX2");

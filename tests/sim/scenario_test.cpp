@@ -16,13 +16,7 @@ TEST_P(SharedScenario, EndsWithItsExitCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, SharedScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-                             name = name.substr(0, name.find('.'));
-                             for (char& c : name)
-                                 if (!isalnum((unsigned char)c)) c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<std::string>& info) { return ScenarioTestName(info.param); });
 
 TEST(ScenarioParser, ReportsTheFaultyLine)
 {

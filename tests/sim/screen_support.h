@@ -132,4 +132,17 @@ inline void ExpectBanner(const Snapshot& s, int row, const std::string& shownTex
     }
 }
 
+// The four sections as the file carries them, from runState.
+inline std::vector<uint8_t> SectionsOfState()
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(806);  // spares GCC 12 a false -Warray-bounds on the growth
+    bytes.push_back(runState.selectedCpuClass);
+    const uint8_t* description = Ref(runState.machineDescription);
+    bytes.insert(bytes.end(), description, description + 255);
+    bytes.insert(bytes.end(), runState.vesaModeFlags, runState.vesaModeFlags + 256);
+    bytes.insert(bytes.end(), runState.measurements.bytes, runState.measurements.bytes + 294);
+    return bytes;
+}
+
 }  // namespace screen_support
