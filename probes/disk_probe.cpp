@@ -39,13 +39,13 @@ static int32_t TimeCopyPass(bool byBlocks)
     File target;
     CreateFile(&target, kTargetName);
     OpenFile(&source, kSourceName);
+    uint8_t byte = 0;  // the byte pass's buffer: a failed read leaves the last byte
     for (;;) {
         uint16_t readCount;
         if (byBlocks) {
             readCount = ReadFile(&source, transferBuffer, kBlockBytes);
             WriteFile(&target, transferBuffer, readCount);
         } else {
-            uint8_t byte = 0;
             readCount = ReadFile(&source, &byte, 1);
             WriteFile(&target, &byte, 1);
         }

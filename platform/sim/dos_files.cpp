@@ -18,8 +18,9 @@ struct OpenFileEntry {
 std::map<FileHandle, OpenFileEntry> openFiles;
 FileHandle nextHandle = 5;
 
-// Counts the request and answers the fault it should meet, 0 for none.
-uint16_t Request(FileRequest request, const std::string& name)
+// Counts the request and answers the fault it should meet, 0 for none. The
+// name is a plain pointer: a Ctrl-C here leaves the request by longjmp.
+uint16_t Request(FileRequest request, const char* name)
 {
     ++sim.requestCounts[request];
     if (++sim.fileRequests == sim.breakAtFileRequest) ExitProcess(255);
@@ -31,10 +32,18 @@ uint16_t Request(FileRequest request, const std::string& name)
     return 0;
 }
 
-std::string NameOf(FileHandle handle)
+const char* NameOf(FileHandle handle)
 {
     auto found = openFiles.find(handle);
-    return found == openFiles.end() ? std::string() : found->second.name;
+    return found == openFiles.end() ? "" : found->second.name.c_str();
+}
+
+// Cutting a file gives its bytes back to the disk.
+void Truncate(std::vector<uint8_t>* bytes, size_t size)
+{
+    if (size >= bytes->size()) return;
+    sim.spaceLeftBytes += (int64_t)(bytes->size() - size);
+    bytes->resize(size);
 }
 
 uint16_t Attach(const std::string& name, FileHandle* handle)
@@ -57,7 +66,7 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     auto found = sim.files.find(name);
     if (found != sim.files.end()) {
         if (found->second.readOnly || found->second.isDirectory) return kAccessDenied;
-        found->second.bytes.clear();
+        Truncate(&found->second.bytes, 0);
     } else {
         sim.files[name] = SimFile{};
     }
@@ -101,7 +110,7 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
     uint32_t position = open->second.position;
     if (count == 0) {
         // DOS cuts the file at the current position on a write of 0 bytes.
-        if (position < bytes.size()) bytes.resize(position);
+        Truncate(&bytes, position);
         return 0;
     }
     int64_t growth = (int64_t)position + count - (int64_t)bytes.size();
@@ -140,6 +149,7 @@ uint16_t DosDeleteFile(const char* name)
     auto found = sim.files.find(name);
     if (found == sim.files.end()) return kFileNotFound;
     if (found->second.readOnly || found->second.isDirectory) return kAccessDenied;
+    Truncate(&found->second.bytes, 0);
     sim.files.erase(found);
     return 0;
 }

@@ -11,7 +11,16 @@
 #include "platform/xms.h"
 
 uint32_t BiosReadTickCount() { return sim.ticks; }
-uint16_t BiosReadBaseMemoryKb() { return sim.baseMemoryKb; }
+static void NoteProbeService(const char* probe)
+{
+    if (sim.onProbeService) sim.onProbeService(probe);
+}
+
+uint16_t BiosReadBaseMemoryKb()
+{
+    NoteProbeService("memory");
+    return sim.baseMemoryKb;
+}
 
 uint16_t CpuSaveFlags()
 {
@@ -24,10 +33,15 @@ uint16_t CpuSaveFlags()
 
 void CpuLoadFlags(uint16_t flags) { sim.flags = flags; }
 
-void CpuBusyLoop() { sim.ticks += sim.busyLoopTicks; }
+void CpuBusyLoop()
+{
+    NoteProbeService("cpu");
+    sim.ticks += sim.busyLoopTicks;
+}
 
 void VesaGetControllerInfo(uint8_t* buffer)
 {
+    NoteProbeService("vesa");
     ++sim.vbeCalls[0x4F00];
     if (sim.vesaPresent) memcpy(buffer, sim.vesaControllerInfo, 256);
 }
@@ -45,7 +59,11 @@ void ReadRealModeMemory(uint16_t segment, uint16_t offset, uint8_t* dest, uint16
     for (uint16_t i = 0; i < count; ++i) dest[i] = sim.realModeMemory[(linear + i) % sim.realModeMemory.size()];
 }
 
-uint8_t XmsInstallationCheck() { return sim.xmsInstallCheck; }
+uint8_t XmsInstallationCheck()
+{
+    NoteProbeService("xms");
+    return sim.xmsInstallCheck;
+}
 uint32_t XmsGetEntryPoint() { return 0xC0DE0000; }
 
 void XmsQueryFreeMemory(uint32_t, uint16_t* largestKb, uint16_t* totalKb)
@@ -54,7 +72,11 @@ void XmsQueryFreeMemory(uint32_t, uint16_t* largestKb, uint16_t* totalKb)
     *totalKb = sim.xmsTotalKb;
 }
 
-int32_t DriveCapacityBytes() { return sim.driveCapacityBytes; }
+int32_t DriveCapacityBytes()
+{
+    NoteProbeService("disk");
+    return sim.driveCapacityBytes;
+}
 int32_t DriveFreeBytes() { return sim.driveFreeBytes; }
 
 TimeOfDay DosGetTime() { return sim.timeOfDay; }

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_pc.h"
 #include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "app/program.h"
 #include "app/run_state.h"
@@ -10,6 +12,20 @@
 SimPc sim;
 
 static jmp_buf programEnd;
+static bool programRunning;
+
+// Ends the program's run back in RunSimulated or RunSimulatedOperation. A
+// test that called an operation directly, outside them, has no run to end.
+[[noreturn]] static void EndProgramRun()
+{
+    if (!programRunning) {
+        fprintf(stderr, "simulated PC: the program ended or waited for a key outside RunSimulated"
+                        " or RunSimulatedOperation (exit code %d)\n", sim.exitCode);
+        abort();
+    }
+    programRunning = false;
+    longjmp(programEnd, 1);
+}
 
 BiosKey BiosKeyFor(uint16_t keyCode)
 {
@@ -55,7 +71,7 @@ uint8_t SnapshotAttribute(const Snapshot& snapshot, int column, int row)
 void ExitProcess(uint8_t exitCode)
 {
     sim.exitCode = exitCode;
-    longjmp(programEnd, 1);
+    EndProgramRun();
 }
 
 // The program waits for a key: note the screen, then hand over the next
@@ -64,11 +80,11 @@ void SimKeyWait()
 {
     sim.emptyChecks = 0;
     sim.transcript.push_back(TakeSnapshot());
+    if (sim.onKeyWait) sim.onKeyWait(sim.transcript.size() - 1);
     if (sim.nextBurst >= sim.keyScript.size()) {
         sim.exitCode = kStillWaiting;
-        longjmp(programEnd, 1);
+        EndProgramRun();
     }
-    if (sim.onKeyWait) sim.onKeyWait(sim.transcript.size() - 1);
     const KeyBurst& burst = sim.keyScript[sim.nextBurst++];
     sim.keyQueue.insert(sim.keyQueue.end(), burst.keys.begin(), burst.keys.end());
 }
@@ -99,7 +115,16 @@ void RunSimulated()
     randomSeed = 0;
     TakeFileStatus();
     StartRun();
+    // The program starts on what the shell left: its own reset must clear it.
+    for (int i = 0; i < kScreenBytes; i += 2) {
+        textScreen.cells[i] = "C:\\>"[(i / 2) % 4];
+        textScreen.cells[i + 1] = 0x1E;
+    }
+    textScreen.cursorColumn = 3;
+    textScreen.cursorRow = 20;
+    programRunning = true;
     if (setjmp(programEnd) == 0) RunProgram();
+    programRunning = false;
     sim.finalScreen = TakeSnapshot();
 }
 
@@ -107,6 +132,8 @@ void RunSimulatedOperation(void (*operation)())
 {
     StartRun();
     sim.exitCode = kReturned;
+    programRunning = true;
     if (setjmp(programEnd) == 0) operation();
+    programRunning = false;
     sim.finalScreen = TakeSnapshot();
 }

@@ -50,7 +50,8 @@ struct SimPc {
     bool stdoutIsConsole = true;             // else captured in standardOutput
     std::map<std::string, SimFile> files;    // current directory, by name
     std::vector<FileFault> fileFaults;
-    int64_t spaceLeftBytes = 1LL << 40;      // writes deliver less beyond it
+    int64_t spaceLeftBytes = 1LL << 40;      // free on the disk: writes deliver less
+                                             // beyond it; a cut or delete frees space
     int32_t driveCapacityBytes = 1073741824;
     int32_t driveFreeBytes = 536870912;
     uint8_t cpuClass = 2;                    // how FLAGS bits 12-15 behave
@@ -61,6 +62,9 @@ struct SimPc {
     // handed over (the argument counts the waits from 0), e.g. to mark the
     // screen and see whether the program draws it again.
     std::function<void(size_t)> onKeyWait;
+    // Called as each probe makes its first call of the PC: "vesa", "cpu",
+    // "memory", "xms", "disk" (e.g. to see the progress screen meanwhile).
+    std::function<void(const char*)> onProbeService;
     int breakAtFileRequest = 0;              // Ctrl-C during the n-th request
     uint16_t baseMemoryKb = 640;
     uint32_t heapBytes = 32768;

@@ -432,7 +432,7 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
          {}},
         {"the disk fills while the byte pass's target is written",
          [] { sim.spaceLeftBytes = 33792 + 100; },
-         {{1, 33792}, {1024, 1}},  // the block pass's source stays empty
+         {{1, 33792}, {1024, 33}},  // cutting the source frees room for 33 blocks again
          {}},
         {"a read fails: the pass ends after that step",
          [] { sim.fileFaults = {{FileRequest::kRead, "infiled.tmp", 10}}; },

@@ -161,6 +161,38 @@ TEST_F(TestScreenTest, ProbesFillTheirFieldsBehindTheProgressScreen)
     EXPECT_TRUE(sim.files.empty());
 }
 
+// While each probe works, the labels before it are steady, its own blinks,
+// and the later ones are not drawn yet.
+TEST_F(TestScreenTest, EachProbeLabelBlinksWhileItsProbeRuns)
+{
+    static std::vector<std::pair<std::string, Snapshot>> seen;
+    seen.clear();
+    sim.keyScript = {Typed("x\r")};
+    sim.onProbeService = [](const char* probe) {
+        if (seen.empty() || seen.back().first != probe) seen.emplace_back(probe, TakeSnapshot());
+    };
+    RunScreen();
+    const char* const kOrder[5] = {"vesa", "cpu", "memory", "xms", "disk"};
+    ASSERT_EQ(seen.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(seen[i].first, kOrder[i]);
+        EXPECT_SCREEN_EQ(ProgressScreen("x", i), seen[i].second);
+    }
+}
+
+// Ctrl-C while the disk probe works on its files ends the run at once: the
+// screen stays as it was and the scratch files are left.
+TEST_F(TestScreenTest, CtrlCDuringTheDiskProbeEndsTheRunWith255)
+{
+    sim.keyScript = {Typed("x\r")};
+    sim.breakAtFileRequest = 100;
+    RunScreen();
+    EXPECT_EQ(sim.exitCode, 255);
+    EXPECT_SCREEN_EQ(ProgressScreen("x", 4), sim.finalScreen);
+    EXPECT_EQ(sim.files.count("infiled.tmp"), 1u);
+    EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), 0) << "no rate is stored";
+}
+
 TEST_F(TestScreenTest, CtrlCInTheDescriptionEndsTheRunWith255)
 {
     sim.argument = "/t";

@@ -53,6 +53,18 @@ TEST_F(WriteCheckTest, FreeSpaceThresholdIs12MegabytesCountedSigned)
     }
 }
 
+// With no key typed at all the free-space message still ends the run at
+// once: it never waits for one.
+TEST_F(WriteCheckTest, FreeSpaceMessageNeverWaitsForAKey)
+{
+    sim.argument = "/t";
+    sim.driveFreeBytes = 1024;
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, 1);
+    EXPECT_TRUE(sim.transcript.empty());
+    EXPECT_SCREEN_EQ(MessageScreen("Na disku je mene nez 10 MB mista!"), sim.finalScreen);
+}
+
 TEST_F(WriteCheckTest, PassingCheckDrawsNothingAndLeavesNoFile)
 {
     struct Case {
