@@ -16,6 +16,7 @@ const uint16_t kTooManyOpenFiles = 4;
 const uint16_t kAccessDenied = 5;
 const uint16_t kInvalidHandle = 6;
 const uint16_t kInvalidFunction = 1;
+const uint16_t kSeekError = 25;
 
 const mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
@@ -62,6 +63,20 @@ bool NotAFileHandle(FileHandle handle)
     return handle <= 2 || handle == TerminalFd();
 }
 
+// Only regular files are files to DOS: a FIFO or a device would block or
+// act instead of storing bytes.
+bool NotARegularFile(const struct stat& status)
+{
+    return !S_ISREG(status.st_mode);
+}
+
+// The descriptor back to blocking requests once it is known to be a file.
+bool MakeBlocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // DOS refuses to write a read-only file, even for a privileged user.
 bool WithoutWritePermission(const struct stat& status)
 {
@@ -74,16 +89,17 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
 {
     BeginRequest();
     struct stat status;
-    if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || S_ISDIR(status.st_mode)))
+    if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || NotARegularFile(status)))
         return kAccessDenied;
     for (;;) {
-        // INT 21h AH=3Ch: O_NOFOLLOW, so a symbolic link is never followed.
-        int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // INT 21h AH=3Ch: O_NOFOLLOW, so a symbolic link is never followed;
+        // O_NONBLOCK, so a FIFO put there meanwhile cannot hold the open.
+        int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EINTR) continue;
         if (fd < 0) return NameErrorOf(name, errno);
-        if (fd > 0xFFFF) {
+        if (fstat(fd, &status) != 0 || NotARegularFile(status) || !MakeBlocking(fd) || fd > 0xFFFF) {
             close(fd);
-            return kTooManyOpenFiles;
+            return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;
         }
         *handle = (FileHandle)fd;
         return 0;
@@ -94,12 +110,14 @@ uint16_t DosOpenFile(const char* name, FileHandle* handle)
 {
     BeginRequest();
     for (;;) {
-        // INT 21h AH=3Dh AL=2: read and write access.
-        int fd = open(name, O_RDWR | O_CLOEXEC);
+        // INT 21h AH=3Dh AL=2: read and write access; O_NONBLOCK, so that a
+        // FIFO or a device is refused instead of holding the open.
+        int fd = open(name, O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == EINTR) continue;
         if (fd < 0) return NameErrorOf(name, errno);
         struct stat status;
-        if (fstat(fd, &status) != 0 || WithoutWritePermission(status) || S_ISDIR(status.st_mode) || fd > 0xFFFF) {
+        if (fstat(fd, &status) != 0 || WithoutWritePermission(status) || NotARegularFile(status) ||
+            !MakeBlocking(fd) || fd > 0xFFFF) {
             close(fd);
             return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;
         }
@@ -156,6 +174,8 @@ uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t
     // INT 21h AH=42h
     off_t result = lseek(handle, offset, kWhence[origin]);
     if (result < 0) return DosErrorOf(errno);
+    // DOS positions are 32 bits: a larger file must not pass for a small one.
+    if ((uint64_t)result > 0xFFFFFFFFu) return kSeekError;
     *position = (uint32_t)result;
     return 0;
 }
@@ -175,7 +195,7 @@ uint16_t DosDeleteFile(const char* name)
     struct stat status;
     if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || S_ISDIR(status.st_mode)))
         return kAccessDenied;
-    // INT 21h AH=41h
+    // INT 21h AH=41h: a name, whatever it is, as DOS deletes by name
     if (unlink(name) != 0) return NameErrorOf(name, errno);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Program arguments and process end on Linux.
 #include "platform/process.h"
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include "platform/host/host.h"
@@ -11,6 +13,12 @@ static const char* firstArgument = nullptr;
 bool StartHost(int argc, char** argv)
 {
     firstArgument = argc > 1 ? argv[1] : nullptr;
+    // Standard streams that were closed get /dev/null, so that neither the
+    // terminal nor a file the program opens takes their numbers.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) {
+            FailPlatform("otevreni /dev/null misto zavreneho standardniho proudu", errno);
+        }
     if (!StartTerminal()) return false;
     StartStandardStreams();
     return true;

@@ -183,7 +183,10 @@ void InstallHandlers()
     memset(&action, 0, sizeof action);
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnEndSignal;
-    const int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    // Every signal whose default ends the process, so none leaves the terminal raw.
+    const int endSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                              SIGABRT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGXCPU};
     for (int signalNumber : endSignals) sigaddset(&action.sa_mask, signalNumber);
     for (int signalNumber : endSignals) sigaction(signalNumber, &action, nullptr);
 
@@ -199,8 +202,10 @@ void InstallHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGIO, &action, nullptr);
 
-    // A closed pipe on standard output is an error to report, not a silent death.
+    // A closed pipe on standard output is an error to report, not a silent
+    // death; a file-size limit is a full disk to the file layer.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 // SIGIO on terminal input lets the break check skip the system call when

@@ -46,7 +46,8 @@ TEST_P(StoppedBySignal, EndsWithTheTerminalRestored)
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
                          testing::Values(StopSignal{"TERM", SIGTERM, 0}, StopSignal{"HUP", SIGHUP, 0},
                                          StopSignal{"INT", SIGINT, 0}, StopSignal{"QUIT", SIGQUIT, SIGQUIT},
-                                         StopSignal{"SEGV", SIGSEGV, SIGSEGV}),
+                                         StopSignal{"SEGV", SIGSEGV, SIGSEGV}, StopSignal{"USR1", SIGUSR1, SIGUSR1},
+                                         StopSignal{"XCPU", SIGXCPU, SIGXCPU}, StopSignal{"ALRM", SIGALRM, SIGALRM}),
                          [](const testing::TestParamInfo<StopSignal>& info) { return std::string(info.param.name); });
 
 TEST(TerminalModes, RestoredAfterEachExitCode)

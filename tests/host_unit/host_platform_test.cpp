@@ -1,7 +1,9 @@
 // The Linux answers to the DOS and BIOS requests, without a terminal.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
@@ -67,6 +69,9 @@ const OpenCase kOpenCases[] = {
     {"read_only_file", [] { std::ofstream("r.res") << "x"; chmod("r.res", 0444); }, "r.res", 5, 5},
     {"symbolic_link_to_file", [] { std::ofstream("t") << "keep"; symlink("t", "l"); }, "l", 0, 5},
     {"dangling_link", [] { symlink("nowhere", "l"); }, "l", 2, 5},
+    // Not files to DOS, and they would block the open or every read.
+    {"fifo", [] { mkfifo("p.tmp", 0666); }, "p.tmp", 5, 5},
+    {"link_to_a_device", [] { symlink("/dev/zero", "z.tmp"); }, "z.tmp", 5, 5},
 };
 
 class OpenAndCreate : public InScratchDirectory, public testing::WithParamInterface<OpenCase> {};
@@ -125,6 +130,23 @@ TEST_F(FilesInDirectory, CreateTruncatesWriteReadSeekDelete)
 }
 
 // As DOS: a write of 0 bytes cuts the file at the current position.
+// A position past 4 GiB has no DOS form: the seek fails instead of wrapping,
+// so a huge file cannot pass for one of 806 bytes.
+TEST_F(FilesInDirectory, SeekPast4GigabytesFails)
+{
+    int fd = open("big.res", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t)0x100000000LL + 806), 0);  // sparse
+    close(fd);
+    FileHandle handle;
+    ASSERT_EQ(DosOpenFile("big.res", &handle), 0);
+    uint32_t position = 0;
+    EXPECT_NE(DosSeekFile(handle, 2, 0, &position), 0);
+    EXPECT_EQ(DosSeekFile(handle, 0, 806, &position), 0);
+    EXPECT_EQ(position, 806u);
+    EXPECT_EQ(DosCloseFile(handle), 0);
+}
+
 TEST_F(FilesInDirectory, WriteOfNothingCutsTheFile)
 {
     WriteBytes("f.tmp", "0123456789");
@@ -149,13 +171,28 @@ TEST_F(FilesInDirectory, DeleteRefusesReadOnlyFilesAndDirectories)
     EXPECT_EQ(access("r.tmp", F_OK), 0);
 }
 
-TEST(Files, FullDiskGivesAShortWriteWithSuccess)
+// A full disk (here a file-size limit, which the program meets as EFBIG
+// with SIGXFSZ ignored) takes less than asked, and then nothing: success with
+// the smaller count, as DOS answers.
+TEST_F(FilesInDirectory, FullDiskGivesAShortWriteWithSuccess)
 {
     FileHandle handle;
-    ASSERT_EQ(DosOpenFile("/dev/full", &handle), 0);
-    uint16_t transferred = 99;
-    EXPECT_EQ(DosWriteFile(handle, "abc", 3, &transferred), 0);
-    EXPECT_EQ(transferred, 0);
+    ASSERT_EQ(DosCreateFile("full.tmp", &handle), 0);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    uint16_t first = 99, second = 99;
+    uint16_t firstStatus = DosWriteFile(handle, "abc", 3, &first);
+    uint16_t secondStatus = DosWriteFile(handle, "abc", 3, &second);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedHandler);
+    EXPECT_EQ(firstStatus, 0);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(secondStatus, 0);
+    EXPECT_EQ(second, 0);
     EXPECT_EQ(DosCloseFile(handle), 0);
 }
 
