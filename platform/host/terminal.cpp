@@ -172,6 +172,8 @@ void OnContinue(int)
         struct termios raw = savedModes;
         raw.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO | IEXTEN);
         raw.c_iflag &= ~(tcflag_t)(IXON | ICRNL);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
         tcsetattr(tty, TCSANOW, &raw);
     }
     resized = 1;
