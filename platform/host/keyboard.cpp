@@ -7,13 +7,21 @@
 static const int kRepeatedCheckWaitMs = 20;
 static int emptyChecks = 0;
 
+// A key is there for the program when one is queued and the screen it
+// answers is on the terminal; keys typed at the size notice are dropped.
+static bool KeyAvailable()
+{
+    if (ShowingSizeNotice()) DropQueuedKeys();
+    return !KeyQueueEmpty();
+}
+
 bool KeyboardCheck()
 {
     if (KeyQueueEmpty()) PumpTerminalKeys(0);
-    if (KeyQueueEmpty()) {
+    if (!KeyAvailable()) {
         FlushScreen();  // the program may now wait: the user must see the screen
         if (emptyChecks++ > 0) PumpTerminalKeys(kRepeatedCheckWaitMs);
-        if (KeyQueueEmpty()) return false;
+        if (!KeyAvailable()) return false;
     }
     emptyChecks = 0;
     return true;
@@ -21,9 +29,10 @@ bool KeyboardCheck()
 
 uint16_t KeyboardRead()
 {
-    while (KeyQueueEmpty()) {
-        FlushScreen();
+    FlushScreen();
+    while (!KeyAvailable()) {
         PumpTerminalKeys(-1);
+        FlushScreen();
     }
     emptyChecks = 0;
     return TakeKey();

@@ -197,6 +197,10 @@ void InstallHandlers()
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnResize;
     sigaction(SIGWINCH, &action, nullptr);
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, nullptr);
     action.sa_handler = OnContinue;
     sigaction(SIGCONT, &action, nullptr);
 
@@ -262,7 +266,13 @@ void Pump(int timeoutMs, bool breakCheck)
 {
     for (;;) {
         struct pollfd wait = {tty, POLLIN, 0};
-        int ready = poll(&wait, 1, timeoutMs);
+        // SIGWINCH is blocked except inside this wait, so a resize that
+        // comes after the last redraw still wakes the wait to redraw.
+        sigset_t waitMask;
+        sigprocmask(SIG_BLOCK, nullptr, &waitMask);
+        sigdelset(&waitMask, SIGWINCH);
+        struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
+        int ready = ppoll(&wait, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
         if (ready < 0) {
             if (errno == EINTR) return;  // a resize or input signal: the caller looks again
             FailPlatform("cteni z terminalu", errno);
@@ -381,6 +391,11 @@ bool KeyQueueEmpty()
     return keyCount == 0;
 }
 
+void DropQueuedKeys()
+{
+    keyCount = 0;
+}
+
 uint16_t TakeKey()
 {
     uint16_t key = keyQueue[keyHead];
@@ -405,6 +420,11 @@ void CheckForBreakNow()
 {
     inputArrived = 0;
     Pump(0, true);
+}
+
+bool ShowingSizeNotice()
+{
+    return showingNotice;
 }
 
 int TerminalFd()

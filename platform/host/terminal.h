@@ -28,9 +28,14 @@ void FlushScreen();
 // The same, but only when something changed or the terminal was resized.
 void FlushScreenIfChanged();
 
+// True while the terminal is too small and shows the notice instead of the
+// screen: keys typed then answer nothing the user could see, and are dropped.
+bool ShowingSizeNotice();
+
 // The BIOS keyboard buffer: keys in the order typed.
 bool KeyQueueEmpty();
 uint16_t TakeKey();
+void DropQueuedKeys();
 
 // Reads what the terminal has into the key queue, waiting up to timeoutMs
 // for the first byte (-1: until one comes or a signal arrives).
