@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps freestanding asan dos dos-bench clean
+.PHONY: all build run test deps freestanding asan dos dos-bench bench clean
 
 all: build
 
