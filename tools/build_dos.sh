@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the DOS program, build/dos/KORVANEK.EXE (and KORVANEK.map): every
-# source of the program's logic and platform/dos/, 16-bit freestanding, linked
+# source of the program's logic, platform/dos/ and the shared console line
+# input (platform/common/line_input.cpp), 16-bit freestanding, linked
 # with platform/dos/korvanek.ld to an ELF file and copied out as the EXE.
 #
 #   KORVANEK_CONTACT_ADDRESS=...  contact line of the usage text (default:
@@ -30,7 +31,7 @@ rm -rf "$out/obj"
 mkdir -p "$out/obj"
 shopt -s nullglob
 sources=(app/*.cpp console/*.cpp testrun/*.cpp probes/*.cpp results/*.cpp platform/*.cpp
-         platform/dos/*.cpp platform/dos/*.S)
+         platform/common/line_input.cpp platform/dos/*.cpp platform/dos/*.S)
 objects=()
 for source in "${sources[@]}"; do
     object="$out/obj/$(echo "${source%.*}" | tr / _).o"
