@@ -24,11 +24,22 @@ static DriveSpace GetDriveSpace()
     return space;
 }
 
-// Bytes of `clusters` clusters in 32-bit unsigned arithmetic, taken as a
-// signed value (a drive of 2 GB or more comes out negative or wrapped).
+static const uint32_t kLargestS32 = 0x7FFFFFFF;
+
+// a * b, or kLargestS32 when it would be more; 32-bit arithmetic only.
+static uint32_t ClampedProduct(uint32_t a, uint32_t b)
+{
+    if (a == 0 || b == 0) return 0;
+    if (a > kLargestS32 / b) return kLargestS32;
+    return a * b;
+}
+
+// Bytes of `clusters` clusters, at most 2,147,483,647 (a drive of 2 GB or
+// more), as the signed 32-bit figure the program keeps.
 static int32_t ClusterBytes(const DriveSpace& space, uint16_t clusters)
 {
-    return (int32_t)((uint32_t)space.sectorsPerCluster * space.bytesPerSector * clusters);
+    uint32_t clusterBytes = ClampedProduct(space.sectorsPerCluster, space.bytesPerSector);
+    return (int32_t)ClampedProduct(clusterBytes, clusters);
 }
 
 int32_t DriveCapacityBytes()

@@ -295,6 +295,49 @@ TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
     EXPECT_EQ(name, expectedName);
 }
 
+// A drive of 2 GB or more gives 2,147,483,647 bytes, not a product wrapped
+// in 32 bits (which would also fail the 12 MB check before the run).
+struct DriveSpaceCase {
+    const char* mountSize;  // bytes per sector, sectors per cluster, total and free clusters
+    int32_t capacityBytes;
+    int32_t freeBytes;
+};
+
+void PrintTo(const DriveSpaceCase& c, std::ostream* out)
+{
+    *out << "mount -size " << c.mountSize;
+}
+
+class DosDriveSpace : public testing::TestWithParam<DriveSpaceCase> {};
+
+TEST_P(DosDriveSpace, IsKeptWithinSigned32Bits)
+{
+    SKIP_WITHOUT_PROGRAM();
+    const DriveSpaceCase& c = GetParam();
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+    setup.driveSize = c.mountSize;
+    Scenario scenario = ScenarioFromText(kTestRun);
+    DosBoxRun run = RunScenarioInDosBox(scenario, setup);
+    ASSERT_TRUE(run.completed) << run.error;
+    ASSERT_EQ(run.transcript.exitCode, 0) << RenderTranscript(run.transcript);
+    std::string name;
+    std::vector<uint8_t> file = ResultFileOf(scenario, run.transcript, &name);
+    ASSERT_EQ(file.size(), 806u);
+    const uint8_t* m = file.data() + 512;
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskCapacityOffset), c.capacityBytes);
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskFreeOffset), c.freeBytes);
+}
+
+const int32_t kLargestS32 = 2147483647;
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, DosDriveSpace,
+    testing::Values(DriveSpaceCase{"512,128,32767,32767", 2147418112, 2147418112},  // 64 KB short of 2 GB
+                    DriveSpaceCase{"512,128,32768,32767", kLargestS32, 2147418112},  // exactly 2 GB
+                    DriveSpaceCase{"512,127,65535,65535", kLargestS32, kLargestS32},  // below 4 GB
+                    DriveSpaceCase{"512,255,65535,1000", kLargestS32, 512 * 255 * 1000}),  // past 4 GB
+    [](const testing::TestParamInfo<DriveSpaceCase>& info) { return "Mount" + std::to_string(info.index); });
+
 // A second test run at the same time of day builds the same name and asks.
 TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
 {

@@ -116,16 +116,17 @@ std::string BuildRunBatch(const Scenario& scenario, const std::string& programNa
     return BatchLines(lines);
 }
 
-std::string BuildConfig(const fs::path& folder, const std::string& cycles)
+std::string BuildConfig(const fs::path& folder, const DosBoxSetup& setup)
 {
     // The [autoexec] section has room for a few lines only: the work is in RUN.BAT.
     std::ostringstream conf;
     conf << "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
-         << "[cpu]\ncore=normal\ncycles=" << cycles << "\n"
+         << "[cpu]\ncore=normal\ncycles=" << setup.cycles << "\n"
          << "[mixer]\nnosound=true\n"
          << "[midi]\nmpu401=none\nmididevice=none\n"
          << "[autoexec]\n@echo off\n"
-         << "mount c \"" << (folder / "c").string() << "\"\n"
+         << "mount c \"" << (folder / "c").string() << "\""
+         << (setup.driveSize.empty() ? "" : " -size " + setup.driveSize) << "\n"
          << "mount d \"" << (folder / "d").string() << "\"\n"
          << "c:\n"
          << "D:\\RUN.BAT\n"
@@ -265,6 +266,8 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     // What DOSBox cannot be given faithfully is refused before it starts.
     if (!IsPlainArgument(scenario.argument))
         return fail("the argument '" + scenario.argument + "' cannot pass through DOSBox's command line");
+    if (setup.driveSize.find_first_not_of("0123456789,") != std::string::npos)
+        return fail("the drive size '" + setup.driveSize + "' is not four numbers with commas");
     bool anyReadOnly = false;
     for (const ScenarioFile& file : scenario.files) {
         if (!IsPlainDosName(file.name)) return fail("'" + file.name + "' is not a plain DOS 8.3 name");
@@ -309,7 +312,7 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     written = written && WriteBytes(driveD / programName, program) && WriteBytes(driveD / "FEEDER.COM", feeder) &&
               WriteBytes(driveD / "KEYS.BIN", keyScript) &&
               WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName)) &&
-              WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup.cycles));
+              WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup));
     if (scenario.stdinRedirected)
         written = written &&
                   WriteBytes(driveD / "IN.TXT", std::string(scenario.standardInput.begin(), scenario.standardInput.end()));

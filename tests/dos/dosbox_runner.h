@@ -25,6 +25,10 @@ struct DosBoxSetup {
     std::string programPath;              // the .EXE or .COM to run
     std::string feederPath;               // FEEDER.COM
     std::string cycles = "fixed 50000";   // fixed, so that tick counts repeat
+    // What INT 21h AH=36h reports for C:, as DOSBox's `mount -size` takes
+    // it: "bytes per sector,sectors per cluster,total clusters,free
+    // clusters". Empty: DOSBox's 512,127,16383,4031.
+    std::string driveSize;
     int timeoutSeconds = 120;             // DOSBox is killed after this
     bool keepFolder = false;              // leave the run's folder for a look
 };
