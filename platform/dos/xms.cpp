@@ -25,13 +25,29 @@ uint32_t XmsGetEntryPoint()
 
 void XmsQueryFreeMemory(uint32_t entryPoint, uint16_t* largestKb, uint16_t* totalKb)
 {
-    // In memory the value is offset word, then segment word: a far pointer.
-    uint16_t ax = 0x0800;  // driver function 08h: query free extended memory
+    // A driver may change the high halves of 32-bit registers, which
+    // compiled code keeps values in: every register is saved around the
+    // call, and the answers are put into the saved AX and DX so that popal
+    // hands them out. The entry point is pushed as the far pointer the call
+    // goes through (offset word, then segment word), as a stack operand
+    // would move with the pushes.
+    uint16_t ax;
     uint16_t dx;
-    asm volatile("lcallw *%[entry]"
-                 : "+a"(ax), "=d"(dx)
-                 : [entry] "m"(entryPoint)
-                 : "bx", "memory");  // BL: error code, not reported
+    asm volatile("pushal\n\t"
+                 "pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "pushl %[entry]\n\t"
+                 "movw $0x0800, %%ax\n\t"  // driver function 08h: query free extended memory
+                 "lcallw *(%%esp)\n\t"     // BL: error code, not reported
+                 "addl $4, %%esp\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds\n\t"
+                 "movw %%ax, 28(%%esp)\n\t"  // the saved EAX
+                 "movw %%dx, 20(%%esp)\n\t"  // the saved EDX
+                 "popal"
+                 : "=a"(ax), "=d"(dx)
+                 : [entry] "r"(entryPoint)
+                 : "cc", "memory");
     *largestKb = ax;
     *totalKb = dx;
 }
