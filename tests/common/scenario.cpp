@@ -19,6 +19,9 @@ const NamedKey kNamedKeys[] = {
     {"Right", 0x4D00, "\x1b[C"},  {"Left", 0x4B00, "\x1b[D"},   {"Home", 0x4700, "\x1b[H"},
     {"End", 0x4F00, "\x1b[F"},    {"PgUp", 0x4900, "\x1b[5~"},  {"PgDn", 0x5100, "\x1b[6~"},
     {"Ins", 0x5200, "\x1b[2~"},   {"Del", 0x5300, "\x1b[3~"},
+    // Ctrl-Break: the word the BIOS stores for it. A terminal has no such
+    // key; Ctrl-C is the closest.
+    {"Break", 0x0000, "\x03"},
 };
 
 // F1-F12 scan codes: plain, Shift, Ctrl, Alt.
@@ -51,6 +54,7 @@ ScenarioKey CharacterKey(uint8_t c)
     else if (c == 8) scan = 0x0E;
     else if (c == 9) scan = 0x0F;
     else if (c >= 1 && c <= 26) scan = kLetterScan[c - 1];
+    else if (c == 0) scan = 0x03;  // Ctrl-2 (Ctrl-@); the word 0000h is Ctrl-Break
     std::string bytes(1, (char)c);
     if (c == 8) bytes = "\x7f";
     return ScenarioKey{(uint16_t)(scan << 8 | c), bytes};

@@ -19,7 +19,11 @@
 // KEY is a quoted text (one key per character; \r \n \t \e \\ \" \xHH escapes),
 // or a key name: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn
 // Ins Del F1..F12, with Shift- Ctrl- Alt- before an F key, Alt-A..Alt-Z,
-// Ctrl-A..Ctrl-Z.
+// Ctrl-A..Ctrl-Z, Break.
+// Break is Ctrl-Break, BIOS word 0000h: the DOSBox feeder executes INT 23h
+// for it, the Linux harness types Ctrl-C and the simulated PC hands the
+// word to the program as a key. The three differ, so it has no place in
+// the shared scenarios; the DOSBox tests use it.
 #pragma once
 #include <stdint.h>
 #include <map>

@@ -1,6 +1,7 @@
 // KORVANEK.EXE in headless DOSBox: the shared scenarios give the same
-// screens as on the simulated PC, and a test run there measures DOSBox's
-// own machine. The KeyFeeder tests check the harness itself with
+// screens as on the simulated PC, the Ctrl-Break and critical error handlers
+// answer the interrupts the feeder raises, and a test run there measures
+// DOSBox's own machine (also on drives of 2 GB and more). The KeyFeeder tests check the harness itself with
 // KEYTEST.COM and need no KORVANEK.EXE.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -224,6 +225,62 @@ TEST(DosView, ReadOnlyFileIsNotFound)
     DosBoxRun run = RunProgram(scenario);
     ASSERT_TRUE(run.completed) << run.error;
     ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
+}
+
+// ---- the program-wide handlers ----------------------------------------------
+// DOSBox never raises INT 23h or INT 24h itself: the feeder does, at a key
+// wait, for the marker words of the key script.
+
+// Ctrl-Break ends the program with exit code 255 and leaves the screen as
+// it is, at the menu's own key read and in the description's line input.
+// The simulated PC, given the same keys without the break, waits at that
+// point: its last screen is the one DOS must leave.
+TEST(DosHandlers, BreakEndsTheProgramWith255AndLeavesTheScreen)
+{
+    SKIP_WITHOUT_PROGRAM();
+    struct Case {
+        const char* keysBefore;  // the scenario up to the break
+        const char* where;
+    } cases[] = {
+        {"arg /t\nkeys Down", "CPU class menu"},
+        {"arg /t\nkeys Enter\nkeys \"ab\"", "description"},
+    };
+    for (const Case& c : cases) {
+        Scenario scenario = ScenarioFromText(std::string(c.keysBefore) + " Break\n");
+        ASSERT_EQ(scenario.keyWaits.back().back().biosKey, kFeederBreakWord);
+        DosBoxRun run = RunProgram(scenario);
+        ASSERT_TRUE(run.completed) << c.where << run.error;
+        Transcript sim = RunScenarioOnSim(ScenarioFromText(std::string(c.keysBefore) + "\n"));
+        ASSERT_EQ(sim.exitCode, kWaitingForKey);
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, 255) << c.where;
+        ASSERT_EQ(t.keyWaits.size() + 1, sim.keyWaits.size()) << c.where << RenderTranscript(t);
+        for (size_t i = 0; i < t.keyWaits.size(); ++i)
+            EXPECT_EQ(RenderSnapshot(t.keyWaits[i]), RenderSnapshot(sim.keyWaits[i])) << c.where << ", wait " << i + 1;
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(sim.finalScreen)) << c.where;
+        EXPECT_TRUE(t.files.empty()) << c.where << ": nothing is saved";
+    }
+}
+
+// A critical error fails the request (AL = 3) without a prompt, and the
+// program goes on: Esc after it leaves the menu as usual.
+TEST(DosHandlers, CriticalErrorFailsTheRequestWithoutAPrompt)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario scenario = ScenarioFromText("arg /t\nkeys Esc\n");
+    std::vector<ScenarioKey>& burst = scenario.keyWaits[0];
+    burst.insert(burst.begin(), ScenarioKey{kFeederCriticalErrorWord, ""});
+    DosBoxRun run = RunProgram(scenario);
+    ASSERT_TRUE(run.completed) << run.error;
+    const Transcript& t = run.transcript;
+    ASSERT_EQ(run.criticalErrors.size(), 1u) << RenderTranscript(t);
+    EXPECT_EQ(run.criticalErrors[0].answer, 3) << "fail";
+    ASSERT_EQ(t.keyWaits.size(), 1u) << "no key is asked for" << RenderTranscript(t);
+    Snapshot before = t.keyWaits[0], after = run.criticalErrors[0].screen;
+    after.cursorColumn = before.cursorColumn;
+    after.cursorRow = before.cursorRow;
+    EXPECT_EQ(RenderSnapshot(after), RenderSnapshot(before)) << "nothing is written on the screen";
+    EXPECT_EQ(t.exitCode, 0);
 }
 
 // ---- a test run measures DOSBox's machine ----------------------------------

@@ -196,7 +196,7 @@ bool RunDosBox(const fs::path& folder, bool asNobody, int timeoutSeconds, std::s
 }
 
 bool ReadSnapshots(const std::string& bytes, std::vector<Snapshot>* waits, std::vector<Snapshot>* finals,
-                   std::string* error)
+                   std::vector<FeederCriticalError>* criticalErrors, std::string* error)
 {
     if (bytes.size() % kRecordBytes != 0) {
         *error = "the snapshot file is " + std::to_string(bytes.size()) + " bytes, not whole records";
@@ -204,14 +204,18 @@ bool ReadSnapshots(const std::string& bytes, std::vector<Snapshot>* waits, std::
     }
     for (size_t at = 0; at < bytes.size(); at += kRecordBytes) {
         const char* record = bytes.data() + at;
-        if (record[0] != 'S' || (record[1] != 'W' && record[1] != 'F')) {
+        if (record[0] != 'S' || (record[1] != 'W' && record[1] != 'F' && record[1] != 'C')) {
             *error = "snapshot record " + std::to_string(at / kRecordBytes + 1) + " has no header";
             return false;
         }
         Snapshot snapshot;
+        memcpy(snapshot.cells, record + 4, kScreenBytes);
+        if (record[1] == 'C') {
+            criticalErrors->push_back(FeederCriticalError{(uint8_t)record[2], snapshot});
+            continue;
+        }
         snapshot.cursorColumn = (uint8_t)record[2];
         snapshot.cursorRow = (uint8_t)record[3];
-        memcpy(snapshot.cells, record + 4, kScreenBytes);
         (record[1] == 'W' ? waits : finals)->push_back(snapshot);
     }
     return true;
@@ -343,7 +347,7 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     int exitCode = atoi(exitText.c_str());
     if (!ReadBytes(driveD / "SNAP.BIN", &snapshotBytes)) return failInFolder("no snapshot file");
     std::vector<Snapshot> finals;
-    if (!ReadSnapshots(snapshotBytes, &run.transcript.keyWaits, &finals, &error)) return failInFolder(error);
+    if (!ReadSnapshots(snapshotBytes, &run.transcript.keyWaits, &finals, &run.criticalErrors, &error)) return failInFolder(error);
     if (exitCode == kFeederWaitingExit) {
         // Ended by the feeder at a key wait: that wait's screen is the last
         // one, as on the simulated PC.

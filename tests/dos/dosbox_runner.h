@@ -33,10 +33,23 @@ struct DosBoxSetup {
     bool keepFolder = false;              // leave the run's folder for a look
 };
 
+// Key words the feeder acts on instead of handing them out (feeder.S): the
+// scenario key `Break` (0000h, what the BIOS stores for Ctrl-Break) makes it
+// execute INT 23h, this one INT 24h as for a write-protected disk.
+const uint16_t kFeederBreakWord = 0x0000;
+const uint16_t kFeederCriticalErrorWord = 0xFFFF;
+
+// What the program's INT 24h handler did for one kFeederCriticalErrorWord.
+struct FeederCriticalError {
+    int answer;       // AL: 0 ignore, 1 retry, 2 abort, 3 fail
+    Snapshot screen;  // right after it (no cursor: the record holds AL there)
+};
+
 struct DosBoxRun {
     bool completed = false;   // DOSBox ran the program and the harness read it back
     std::string error;        // why not, with the end of DOSBox's log
     Transcript transcript;
+    std::vector<FeederCriticalError> criticalErrors;
     std::string folder;       // the run's folder, when kept
     double seconds = 0;       // wall time of the DOSBox run
 };

@@ -8,11 +8,23 @@
 //
 // Key script (KEYS.BIN), 16-bit little-endian words: the number of keys
 // typed ahead, those keys, then for every key wait the number of keys of
-// its burst and those keys. Each key is the AX that INT 16h AH=00h returns.
+// its burst and those keys. Each key is the AX that INT 16h AH=00h returns,
+// except two marker words, acted on when they come to the head of the
+// queue at a read or a check, and never handed out:
+//   0000h  Break: the feeder executes INT 23h, as DOS does for Ctrl-Break
+//          (DOSBox never does). A handler that returns goes on with the
+//          next key. Only for the program's own INT 16h calls: ending the
+//          program inside DOSBox's console input wrecks the machine.
+//   FFFFh  critical error: the feeder executes INT 24h as DOS does for a
+//          write-protected disk (AH=3Fh: disk, write, data area, fail,
+//          retry and ignore allowed; AL=02h: drive C:; DI=0000h) and
+//          records the screen after it in a 'C' record with the AL that
+//          the handler answered.
 //
 // Snapshot file (SNAP.BIN), records of 4004 bytes: 'S', kind ('W' at a key
-// wait, 'F' for the final screen), cursor column and row of page 0 (BIOS
-// data 0040:0050), then the 4000 bytes of B800:0000.
+// wait, 'F' for the final screen, 'C' after an INT 24h), cursor column and
+// row of page 0 (BIOS data 0040:0050; in a 'C' record the handler's AL and
+// 0), then the 4000 bytes of B800:0000.
 //
 // Key-wait rule, the same as the simulated PC's: the program waits for a
 // key when it reads one (AH=00h/10h) with the queue empty, or after 8
@@ -49,14 +61,24 @@ emptyChecks:    .word 0
 callerCs:       .word 0         // CS of the latest INT 16h caller
 endPending:     .byte 0         // end the program at the next chance
 enterKey:       .word 0x1C0D
+savedSp:        .word 0         // SP around a handler that may not return with IRET
 recordHeader:   .byte 'S', 'W', 0, 0
 snapshotPath:   .space 80
+// The device header INT 24h points BP:SI at: the end of the chain, a block
+// device, no routines.
+deviceHeader:   .word 0xFFFF, 0xFFFF, 0x0000, 0, 0
+                .byte 1
+                .space 7
 
         .equ kWaitChecks, 8
         .equ kWaitingExitCode, 254
         .equ kZeroFlag, 0x40
         .equ kScriptMaxBytes, 8192
         .equ kServiceSegment, 0xF000    // DOSBox's BIOS and service code
+        .equ kBreakWord, 0x0000
+        .equ kCriticalErrorWord, 0xFFFF
+        .equ kCriticalErrorAx, 0x3F02   // disk write in the data area, fail/retry/ignore allowed; drive C:
+        .equ kWriteProtected, 0x0000    // INT 24h error code in DI
 
 // ---- INT 16h --------------------------------------------------------------
 
@@ -85,7 +107,8 @@ KeyboardHook:
 // AH=00h/10h: wait for a key and remove it.
 ReadKeyHook:
         pushw   %bx
-1:      movw    %cs:queueHead, %bx
+1:      call    TakeMarkers
+        movw    %cs:queueHead, %bx
         cmpw    %cs:queueTail, %bx
         jne     2f
         call    KeyWait
@@ -100,6 +123,7 @@ ReadKeyHook:
 // AH=01h/11h: ZF clear and AX = the key when one is waiting, ZF set when not.
 CheckKeyHook:
         pushw   %bx
+        call    TakeMarkers
         movw    %cs:queueHead, %bx
         cmpw    %cs:queueTail, %bx
         jne     3f
@@ -123,6 +147,58 @@ CheckKeyHook:
         andw    $~kZeroFlag, 6(%bp)
         popw    %bp
         iret
+
+// Acts on the marker words at the head of the queue, one after another.
+// Keeps every register.
+TakeMarkers:
+        pushw   %ax
+        pushw   %bx
+14:     movw    %cs:queueHead, %bx
+        cmpw    %cs:queueTail, %bx
+        je      16f
+        movw    %cs:(%bx), %ax
+        cmpw    $kBreakWord, %ax
+        je      15f
+        cmpw    $kCriticalErrorWord, %ax
+        jne     16f
+        addw    $2, %cs:queueHead
+        call    RaiseCriticalError
+        jmp     14b
+15:     addw    $2, %cs:queueHead
+        pusha
+        pushw   %ds
+        pushw   %es
+        movw    %sp, %cs:savedSp
+        int     $0x23                   // the program's Ctrl-C handler
+        movw    %cs:savedSp, %sp        // it returned (IRET, or RETF with the flags left)
+        popw    %es
+        popw    %ds
+        popa
+        jmp     14b
+16:     popw    %bx
+        popw    %ax
+        ret
+
+// INT 24h as DOS makes it for a write to a write-protected disk, then a
+// 'C' record with the answer. Keeps every register.
+RaiseCriticalError:
+        pusha
+        pushw   %ds
+        pushw   %es
+        movw    %sp, %cs:savedSp
+        movw    $kCriticalErrorAx, %ax
+        movw    $kWriteProtected, %di
+        movw    %cs, %bp
+        movw    $deviceHeader, %si
+        int     $0x24                   // the program's critical error handler: AL = its answer
+        movw    %cs:savedSp, %sp
+        movb    %al, %ah
+        movb    $'C', %al
+        call    WriteSnapshot
+        popw    %es
+        popw    %ds
+        popa
+        ret
 
 // The program waits for a key: record the screen, then hand over the next
 // burst, or end the program when the script has none left.
@@ -164,7 +240,8 @@ EndProgram:
         pushf
         lcall   *%cs:oldInt21
 
-// Appends one record to the snapshot file; AL = kind. Runs as the feeder's
+// Appends one record to the snapshot file; AL = kind, AH = the answer in a
+// 'C' record. Runs as the feeder's
 // own process (INT 21h AH=50h) so that the program's file handles are
 // neither used nor counted. Keeps every register.
 WriteSnapshot:
@@ -176,12 +253,16 @@ WriteSnapshot:
         pushw   %cs
         popw    %ds
         movb    %al, recordHeader + 1
+        movb    %ah, %bl
+        xorb    %bh, %bh
+        cmpb    $'C', %al
+        je      17f
         pushw   %ds
         movw    $0x40, %bx
         movw    %bx, %ds
         movw    0x50, %bx               // BIOS data: cursor of page 0, column then row
         popw    %ds
-        movw    %bx, recordHeader + 2
+17:     movw    %bx, recordHeader + 2
         movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
         int     $0x21
         movw    %bx, callerPsp
