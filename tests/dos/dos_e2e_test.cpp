@@ -297,6 +297,8 @@ const int32_t kBusyLoopTicksAt50000[2] = {48, 49};
 // 127 sectors of 512 bytes a cluster, 16,383 clusters, 4,031 of them free.
 const int32_t kDosBoxCapacityBytes = 127 * 512 * 16383;
 const int32_t kDosBoxFreeBytes = 127 * 512 * 4031;
+// DOSBox's XMS at memsize=16: all of it free, in one block.
+const uint16_t kDosBoxXmsFreeKb = 15168;
 
 TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
 {
@@ -316,8 +318,8 @@ TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
     const uint8_t* m = file.data() + 512;
     EXPECT_EQ(m[kDetectedCpuOffset], 2) << "DOSBox is a 386 or later";
     EXPECT_EQ(m[kDetectedNpuOffset], 0);
-    EXPECT_GT(LoadU16(m + kXmsTotalKbOffset), 0) << "DOSBox's XMS driver";
-    EXPECT_GT(LoadU16(m + kXmsLargestKbOffset), 0);
+    EXPECT_EQ(LoadU16(m + kXmsTotalKbOffset), kDosBoxXmsFreeKb) << "DOSBox's XMS driver, DX of function 08h";
+    EXPECT_EQ(LoadU16(m + kXmsLargestKbOffset), kDosBoxXmsFreeKb) << "AX of function 08h";
     EXPECT_EQ(LoadU16(m + kBaseMemoryKbOffset), 640);
     EXPECT_EQ(LoadU16(m + kHeapFreeOffset), 32768);
     EXPECT_EQ(LoadU16(m + kHeapLargestOffset), 32768);
