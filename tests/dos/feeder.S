@@ -241,9 +241,8 @@ EndProgram:
         lcall   *%cs:oldInt21
 
 // Appends one record to the snapshot file; AL = kind, AH = the answer in a
-// 'C' record. Runs as the feeder's
-// own process (INT 21h AH=50h) so that the program's file handles are
-// neither used nor counted. Keeps every register.
+// 'C' record. Runs as the feeder's own process (INT 21h AH=50h) so that the
+// program's file handles are neither used nor counted. Keeps every register.
 WriteSnapshot:
         pushw   %ax
         pushw   %bx
