@@ -6,9 +6,12 @@ int ReadConsoleLine(uint8_t* line)
 {
     int length = 0;
     for (;;) {
-        uint8_t character = (uint8_t)KeyboardRead();
-        if (character == 0) continue;  // cursor and function keys
-        if (character == 3) {
+        uint16_t key = KeyboardRead();  // INT 16h AH=00h
+        uint8_t character = (uint8_t)key;
+        // The BIOS stores Ctrl-Break as 0000h; other keys without a
+        // character (cursor and function keys) are ignored.
+        if (character == 0 && key != 0) continue;
+        if (character == 3 || key == 0) {
             ConsoleEcho('^');
             ConsoleEcho('C');
             ConsoleEcho(13);

@@ -1,8 +1,8 @@
 // The system's line input on the console, as DOS gives it: keys from the
 // BIOS keyboard, echo at the hardware cursor through the teletype, Backspace
 // erases, Enter ends the line and echoes CR LF. At most 254 characters; more
-// are refused. Extended keys are ignored. Ctrl-C ends the program with exit
-// code 255.
+// are refused. Extended keys are ignored. Ctrl-C and Ctrl-Break end the
+// program with exit code 255.
 #pragma once
 #include <stdint.h>
 

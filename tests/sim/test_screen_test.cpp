@@ -193,20 +193,27 @@ TEST_F(TestScreenTest, CtrlCDuringTheDiskProbeEndsTheRunWith255)
     EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), 0) << "no rate is stored";
 }
 
-TEST_F(TestScreenTest, CtrlCInTheDescriptionEndsTheRunWith255)
+// Ctrl-C (character 3) and Ctrl-Break (the BIOS word 0000h) while the
+// description is typed both end the run at once.
+TEST_F(TestScreenTest, CtrlCOrCtrlBreakInTheDescriptionEndsTheRunWith255)
 {
-    sim.argument = "/t";
-    sim.keyScript = {Keys({13}), Typed(std::string("ab\x03", 3))};
-    RunSimulated();
-    EXPECT_EQ(sim.exitCode, 255);
-    ASSERT_EQ(sim.transcript.size(), 2u);
-    EXPECT_SCREEN_EQ(PromptScreen().screen, sim.transcript[1]) << "the prompt after the menu's reset";
-    ScreenPainter painter = PromptScreen();
-    painter.Echo(4, 11, "ab^C");
-    painter.Cursor(0, 12);
-    EXPECT_SCREEN_EQ(painter.screen, sim.finalScreen) << "the screen is left as it is";
-    EXPECT_TRUE(sim.vbeCalls.empty()) << "nothing is measured";
-    EXPECT_TRUE(sim.files.empty()) << "nothing is saved";
+    for (BiosKey breakKey : {BiosKeyFor(3), BiosKey(0)}) {
+        ResetSimPc();
+        sim.argument = "/t";
+        KeyBurst typed = Typed("ab");
+        typed.keys.push_back(breakKey);
+        sim.keyScript = {Keys({13}), typed};
+        RunSimulated();
+        EXPECT_EQ(sim.exitCode, 255) << breakKey;
+        ASSERT_EQ(sim.transcript.size(), 2u);
+        EXPECT_SCREEN_EQ(PromptScreen().screen, sim.transcript[1]) << "the prompt after the menu's reset";
+        ScreenPainter painter = PromptScreen();
+        painter.Echo(4, 11, "ab^C");
+        painter.Cursor(0, 12);
+        EXPECT_SCREEN_EQ(painter.screen, sim.finalScreen) << "the screen is left as it is";
+        EXPECT_TRUE(sim.vbeCalls.empty()) << "nothing is measured";
+        EXPECT_TRUE(sim.files.empty()) << "nothing is saved";
+    }
 }
 
 }  // namespace
