@@ -17,6 +17,12 @@ typedef const uint8_t* TextRef;
 inline TextRef Ref(const Text& text) { return reinterpret_cast<const uint8_t*>(&text); }
 inline uint8_t* Bytes(Text* text) { return reinterpret_cast<uint8_t*>(text); }
 
+// Appends tail to text, as much as fits in 255 characters.
+inline void AppendText(Text* text, TextRef tail)
+{
+    for (uint8_t i = 1; i <= tail[0] && text->length < 255; ++i) text->chars[text->length++] = tail[i];
+}
+
 // A string constant stored as its length byte and characters only:
 //   static constexpr TextLiteral kTitle("Title");  ... WriteText(kTitle.bytes);
 template <size_t N>

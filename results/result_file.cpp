@@ -24,16 +24,32 @@ static const TextLiteral kCannotSave("Vysledky nelze ulozit na disk!");
     ExitProcess(2);
 }
 
+// Moves the four sections between the file and runState, one request each
+// (INT 21h AH=40h or AH=3Fh); returns the bytes moved.
+static uint16_t TransferSections(File* file, bool toFile)
+{
+    struct Section {
+        void* bytes;
+        uint16_t size;
+    } sections[4] = {
+        {&runState.selectedCpuClass, 1},
+        {&runState.machineDescription, kDescriptionSectionBytes},
+        {runState.vesaModeFlags, sizeof runState.vesaModeFlags},
+        {runState.measurements.bytes, sizeof runState.measurements.bytes},
+    };
+    uint16_t moved = 0;
+    for (const Section& section : sections)
+        moved += toFile ? WriteFile(file, section.bytes, section.size) : ReadFile(file, section.bytes, section.size);
+    return moved;
+}
+
 void WriteResultFile(const char* name)
 {
     TakeFileStatus();
     File file;
     CreateFile(&file, name);  // INT 21h AH=3Ch
     bool created = file.isOpen;
-    uint16_t written = WriteFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=40h, one per section
-    written += WriteFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
-    written += WriteFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
-    written += WriteFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    uint16_t written = TransferSections(&file, true);
     CloseFile(&file);  // INT 21h AH=3Eh
     if (TakeFileStatus() != 0 || written != kResultFileSize) FailSave(name, created);
 }
@@ -42,11 +58,6 @@ static const TextLiteral kMessageStart("Soubor ");
 static const TextLiteral kNotFoundSuffix(" nelze nalezt...");
 static const TextLiteral kWrongSizeSuffix(" ma nespravnou velikost!");
 static const TextLiteral kUnreadableSuffix(" nelze precist!");
-
-static void AppendText(Text* text, TextRef tail)
-{
-    for (uint8_t i = 1; i <= tail[0] && text->length < 255; ++i) text->chars[text->length++] = tail[i];
-}
 
 [[noreturn]] static void FailLoad(TextRef name, TextRef suffix)
 {
@@ -74,10 +85,7 @@ void LoadResultFile(TextRef name)
     if (TakeFileStatus() != 0) FailLoad(name, kNotFoundSuffix.bytes);
     // The file is not closed on this path: ending the program releases it.
     if (FileSize(&file) != kResultFileSize) FailLoad(name, kWrongSizeSuffix.bytes);  // INT 21h AH=42h
-    uint16_t read = ReadFile(&file, &runState.selectedCpuClass, 1);  // INT 21h AH=3Fh, one per section
-    read += ReadFile(&file, &runState.machineDescription, kDescriptionSectionBytes);
-    read += ReadFile(&file, runState.vesaModeFlags, sizeof runState.vesaModeFlags);
-    read += ReadFile(&file, runState.measurements.bytes, sizeof runState.measurements.bytes);
+    uint16_t read = TransferSections(&file, false);
     // A read fault is reported rather than shown as figures that were never read.
     if (TakeFileStatus() != 0 || read != kResultFileSize) FailLoad(name, kUnreadableSuffix.bytes);
     CloseFile(&file);

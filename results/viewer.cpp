@@ -17,11 +17,6 @@ void FormatNumber(int32_t value, Text* text)
     while (count > 0) text->chars[text->length++] = digits[--count];
 }
 
-static void AppendText(Text* text, TextRef tail)
-{
-    for (uint8_t i = 1; i <= tail[0] && text->length < 255; ++i) text->chars[text->length++] = tail[i];
-}
-
 static void AppendNumber(Text* text, int32_t value)
 {
     Text number;

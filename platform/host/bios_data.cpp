@@ -1,7 +1,6 @@
 // The BIOS data area has no home on Linux: the tick counter comes from the
 // local time of day, the memory size is a PC's.
 #include "platform/bios_data.h"
-#include <time.h>
 #include "platform/host/terminal.h"
 #include "platform/host/ticks.h"
 
@@ -18,13 +17,7 @@ uint32_t BiosReadTickCount()
 {
     // A label drawn just before a measurement is shown before it starts.
     FlushScreenIfChanged();
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local;
-    time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    uint64_t secondsSinceMidnight = (uint64_t)local.tm_hour * 3600 + (uint64_t)local.tm_min * 60 + (uint64_t)local.tm_sec;
-    return TicksAtTimeOfDay(secondsSinceMidnight * 1000000 + (uint64_t)now.tv_nsec / 1000);
+    return TicksAtTimeOfDay(LocalMicrosecondsSinceMidnight());
 }
 
 uint16_t BiosReadBaseMemoryKb()

@@ -231,33 +231,28 @@ void QueueKey(uint16_t key)
     ++keyCount;
 }
 
-// Decodes bytes; with breakCheck, a Ctrl-C ends the program at once.
-void TakeTerminalBytes(const uint8_t* bytes, int count, bool breakCheck)
+// Queues decoded keys; with breakCheck, a Ctrl-C ends the program at once.
+void QueueDecodedKeys(const uint16_t* keys, int count, bool breakCheck)
 {
-    uint16_t keys[kDecodedKeysMax];
-    for (int i = 0; i < count; ++i) {
-        int decoded = DecodeKeyByte(&decoder, bytes[i], keys);
-        for (int k = 0; k < decoded; ++k) {
-            if (breakCheck && (uint8_t)keys[k] == kCtrlC) {
-                RestoreTerminal();
-                exit(255);
-            }
-            QueueKey(keys[k]);
-        }
-    }
-}
-
-void FlushDecoder(bool breakCheck)
-{
-    uint16_t keys[kDecodedKeysMax];
-    int decoded = FlushKeyDecoder(&decoder, keys);
-    for (int k = 0; k < decoded; ++k) {
+    for (int k = 0; k < count; ++k) {
         if (breakCheck && (uint8_t)keys[k] == kCtrlC) {
             RestoreTerminal();
             exit(255);
         }
         QueueKey(keys[k]);
     }
+}
+
+void TakeTerminalBytes(const uint8_t* bytes, int count, bool breakCheck)
+{
+    uint16_t keys[kDecodedKeysMax];
+    for (int i = 0; i < count; ++i) QueueDecodedKeys(keys, DecodeKeyByte(&decoder, bytes[i], keys), breakCheck);
+}
+
+void FlushDecoder(bool breakCheck)
+{
+    uint16_t keys[kDecodedKeysMax];
+    QueueDecodedKeys(keys, FlushKeyDecoder(&decoder, keys), breakCheck);
 }
 
 // Reads until the terminal has nothing more, so that a Ctrl-C behind other

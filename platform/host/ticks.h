@@ -6,3 +6,7 @@
 // given in microseconds since midnight: 0 at midnight, 1,573,042 just before
 // the next one.
 uint32_t TicksAtTimeOfDay(uint64_t microsecondsSinceMidnight);
+
+// The local time of day in microseconds since midnight (a leap second counts
+// as second 59): the one clock of the tick counter and of DosGetTime.
+uint64_t LocalMicrosecondsSinceMidnight();

@@ -108,12 +108,26 @@ static void StartRun()
     sim.vbeCalls.clear();
 }
 
-void RunSimulated()
+// Every global of the program as it is when the program starts.
+static void ResetProgramState()
 {
     runState = RunState{};
     startupCpuClass = 0;
     randomSeed = 0;
     TakeFileStatus();
+}
+
+void ResetSimulatedPc()
+{
+    sim = SimPc{};
+    ResetProgramState();
+    SimResetOpenFiles();
+    ScreenSetMode3(&textScreen);
+}
+
+void RunSimulated()
+{
+    ResetProgramState();
     StartRun();
     // The program starts on what the shell left: its own reset must clear it.
     for (int i = 0; i < kScreenBytes; i += 2) {

@@ -112,6 +112,10 @@ const int kReturned = -2;
 // the script does not have, comes back here as from RunSimulated.
 void RunSimulatedOperation(void (*operation)());
 
+// A new simulated PC and the program's state as at start-up, on a blank
+// text mode 3 screen: what a test starts from.
+void ResetSimulatedPc();
+
 // Forgets the files the last run left open.
 void SimResetOpenFiles();
 

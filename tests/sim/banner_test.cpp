@@ -30,7 +30,7 @@ std::string Letters(int length)
 
 class Banner : public testing::Test {
 protected:
-    void SetUp() override { ResetForDirectCall(); }
+    void SetUp() override { ResetSimulatedPc(); }
 };
 
 // What one banner cell should hold; 0 for a cell the banner leaves alone.
@@ -66,7 +66,7 @@ TEST_F(Banner, SizesAtCentre40)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("length " + std::to_string(c.length));
-        ResetForDirectCall();
+        ResetSimulatedPc();
         FillWithPattern();
         Snapshot before = TakeSnapshot();
         Text text = MakeText(Letters(c.length));
@@ -149,7 +149,7 @@ TEST_F(Banner, TakesTheBackgroundOfTheCurrentAttribute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("attribute " + std::to_string(c.attributeOnEntry));
-        ResetForDirectCall();
+        ResetSimulatedPc();
         runState.textAttribute = c.attributeOnEntry;
         Text text = MakeText("Titulek");
         DrawBanner(40, 10, c.colour, Ref(text));
@@ -204,7 +204,7 @@ TEST_F(Banner, FirstAndLastUsableRowsShowTheWholeFrame)
 {
     for (int row : {1, 23}) {
         SCOPED_TRACE("row " + std::to_string(row));
-        ResetForDirectCall();
+        ResetSimulatedPc();
         Text text = MakeText("Okraj");
         DrawBanner(40, (uint8_t)row, 15, Ref(text));
         ExpectBanner(TakeSnapshot(), row, "Okraj", 15, 7);

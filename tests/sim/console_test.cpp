@@ -9,7 +9,7 @@ namespace {
 
 class Console : public testing::Test {
 protected:
-    void SetUp() override { ResetForDirectCall(); }
+    void SetUp() override { ResetSimulatedPc(); }
 };
 
 // Keys as the BIOS returns them (scan code high, character low): a key with

@@ -34,7 +34,7 @@ const uint16_t kF1 = 256 + 59;
 
 class CpuMenuTest : public testing::Test {
 protected:
-    void SetUp() override { ResetSimPc(); }
+    void SetUp() override { ResetSimulatedPc(); }
 
     // Runs the menu with one key per wait, then Enter.
     void RunMenu(const std::vector<uint16_t>& keys)
@@ -59,7 +59,7 @@ TEST_F(CpuMenuTest, UpAndDownMoveTheHighlightWithWrapAround)
         {{kKeyDown, kKeyDown, kKeyUp, kKeyUp, kKeyUp}, {4, 1, 2, 1, 4, 3}},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         runState.selectedCpuClass = 2;  // nothing is remembered from before
         RunMenu(c.keys);
         EXPECT_EQ(sim.exitCode, kReturned);
@@ -97,7 +97,7 @@ TEST_F(CpuMenuTest, EscEndsTheRunWithNothingMeasuredOrSaved)
         std::vector<uint16_t> keys;
     } cases[] = {{{kKeyEscape}}, {{kKeyDown, kKeyEscape}}};
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.argument = "/t";
         for (uint16_t key : c.keys) sim.keyScript.push_back(Keys({key}));
         RunSimulated();

@@ -31,7 +31,7 @@ void ExpectOnlyFieldsWritten(std::initializer_list<std::pair<uint16_t, uint16_t>
 
 class ProbeTest : public testing::Test {
 protected:
-    void SetUp() override { ResetSimPc(); }
+    void SetUp() override { ResetSimulatedPc(); }
 };
 
 // --- Stopwatch ---------------------------------------------------------
@@ -66,7 +66,7 @@ TEST_F(ProbeTest, ElapsedTicksIsTheDistanceFromTheStart)
 TEST_F(ProbeTest, DetectCpuClassTellsTheThreeProcessorsApart)
 {
     for (uint8_t cpuClass = 0; cpuClass <= 2; ++cpuClass) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.cpuClass = cpuClass;
         sim.flags = 0x0002;
         DetectCpuClass();
@@ -97,7 +97,7 @@ TEST_F(ProbeTest, CpuScoreFromTheTicksAroundTheBusyLoop)
         {"class 4 across midnight", 4, 1573030, 20, 14},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         PoisonMeasurements();
         startupCpuClass = 1;
         runState.selectedCpuClass = c.selectedClass;
@@ -148,7 +148,7 @@ TEST_F(ProbeTest, VesaMemoryAndVersionFromTheControllerInformation)
         {65535, 0x0300, 4194240},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         PoisonMeasurements();
         SetControllerInfo(c.version, c.totalBlocks);
         ProbeVesa();
@@ -171,7 +171,7 @@ TEST_F(ProbeTest, VesaOemTextIsTheWhole255BytesAtThePointer)
         {"no zero in 255 bytes", std::string(256, 'x'), 255},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         SetControllerInfo(0x0200, 16);
         // Non-zero filler after the text, so that what follows it shows.
         for (uint32_t i = 0; i < 300; ++i) sim.realModeMemory[kOemLinear + i] = (uint8_t)('a' + i % 26);
@@ -214,7 +214,7 @@ TEST_F(ProbeTest, VesaModeFlagsFollowBitZeroOfTheBufferAfterEachCall)
         {"a flag is never set back to 0", {}, true, 7, {7}},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         SetControllerInfo(0x0200, 16);
         if (c.fillEveryMode)
             for (uint16_t mode = 0x100; mode <= 0x1FF; ++mode) sim.vesaModeAttributes[mode] = 0xFE;
@@ -245,7 +245,7 @@ TEST_F(ProbeTest, MemoryProbeReadsTheBiosWordAndTheHeap)
         {512, 0x18000, 0x8000},  // the fields keep the low 16 bits
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         PoisonMeasurements();
         sim.baseMemoryKb = c.biosKb;
         sim.heapBytes = c.heapBytes;
@@ -273,7 +273,7 @@ TEST_F(ProbeTest, XmsProbeAsksTheDriverOnlyWhenTheCheckSays80h)
         {"a failed query is stored as it comes", 0x80, 0, 0xFFFF, 0xFFFF, 0},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         PoisonMeasurements();
         sim.xmsInstallCheck = c.installCheck;
         sim.xmsLargestKb = c.driverAx;
@@ -345,7 +345,7 @@ TEST_F(ProbeTest, DiskRatesTimeEachPassFromTargetCreateToTheLastClose)
         {"across midnight", -1571500, -1571500, 0, 60},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.ticks = 1600000;
         passClock = PassClock{};
         passClock.byteTicks = (uint32_t)c.byteTicks;
@@ -367,7 +367,7 @@ TEST_F(ProbeTest, DiskCapacityAndFreeSpaceAsDosReportsThem)
         {-1, -1},  // an invalid drive; the copy passes still run
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         PoisonMeasurements();
         sim.driveCapacityBytes = c.capacity;
         sim.driveFreeBytes = c.free;
@@ -444,7 +444,7 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
          {"outfiled.tmp"}},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         PoisonMeasurements();
         c.setUp();
         ProbeDisk();
@@ -455,7 +455,7 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
         ExpectOnlyFieldsWritten({{kDiskCapacityOffset, 16}});
     }
     // The read-only source is left as it was.
-    ResetSimPc();
+    ResetSimulatedPc();
     sim.files["infiled.tmp"] = SimFile{BytesOf("keep"), true};
     ProbeDisk();
     EXPECT_EQ(TextOf(sim.files["infiled.tmp"].bytes), "keep");

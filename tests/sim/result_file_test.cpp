@@ -11,7 +11,7 @@ namespace {
 
 class ResultFile : public testing::Test {
 protected:
-    void SetUp() override { ResetForDirectCall(); }
+    void SetUp() override { ResetSimulatedPc(); }
 };
 
 // Every byte of runState, including the members the file leaves out.
@@ -118,7 +118,7 @@ TEST_F(ResultFile, FieldsLandAtTheirFileOffsets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        ResetForDirectCall();
+        ResetSimulatedPc();
         if (c.width == 1) SetMeasurementU8(c.blockOffset, (uint8_t)c.value);
         if (c.width == 2) SetMeasurementU16(c.blockOffset, (uint16_t)c.value);
         if (c.width == 4) SetMeasurementS32(c.blockOffset, (int32_t)c.value);
@@ -171,7 +171,7 @@ TEST_F(ResultFile, WriterFaultsEndTheRunWithTheMessageAndLeaveNoFile)
         {"the disk fills", FileFault{FileRequest::kOpen, "never", 1, 5}, 300},
     };
     for (const Case& c : cases) {
-        ResetForDirectCall();
+        ResetSimulatedPc();
         Poison(3);
         sim.fileFaults = {c.fault};
         sim.spaceLeftBytes = c.spaceLeftBytes;
@@ -323,7 +323,7 @@ TEST(ResultFileLoad, OneKeyTypedAheadIsDroppedTheSecondDismissesTheMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
-        ResetForDirectCall();
+        ResetSimulatedPc();
         for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
         sim.keyScript = {Keys({'x'})};
         loadName = MakeText("NONE.RES");

@@ -11,7 +11,7 @@ namespace {
 
 class SavingTest : public testing::Test {
 protected:
-    void SetUp() override { ResetSimPc(); }
+    void SetUp() override { ResetSimulatedPc(); }
 };
 
 // --- Generator ---------------------------------------------------------
@@ -96,7 +96,7 @@ TEST_F(SavingTest, NameCharactersOutsideDigitsLettersAndDotBecomeUnderscores)
         {0, '_'},   {0x7F, '_'}, {0x80, '_'}, {0xE1, '_'}, {0xFF, '_'},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         SetExampleMeasurements();
         MeasurementField(kVesaOemNameOffset)[1] = c.code;
         EXPECT_EQ(ResultName()[1], c.shown) << "code " << (int)c.code;
@@ -135,7 +135,7 @@ TEST_F(SavingTest, NamePositionsFromTheirFields)
          "0S_q482_.0AE"},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         SetExampleMeasurements();
         c.change();
         EXPECT_EQ(ResultName(), c.name) << c.what;
@@ -210,7 +210,7 @@ TEST_F(SavingTest, TheQuestionTakesAOrNByTheLowByteOfTheKeyCode)
         {"ignored keys, then N", {'y', kKeyEnter, 'N'}, false},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         SetRunResults();
         sim.files[kName] = SimFile{BytesOf("an older results file")};
         for (uint16_t key : c.keys) sim.keyScript.push_back(Keys({key}));
@@ -243,7 +243,7 @@ TEST_F(SavingTest, KeysTypedBeforeTheQuestion)
         {"with two, the second answers at once", {'n', 'a'}, {}, 0, true},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         SetRunResults();
         sim.files[kName] = SimFile{BytesOf("older")};
         for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));

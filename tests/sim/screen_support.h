@@ -15,17 +15,6 @@
 
 namespace screen_support {
 
-// Zero program state, a blank mode 3 screen and an empty simulated PC, as
-// for a direct call of a console or results operation.
-inline void ResetForDirectCall()
-{
-    runState = RunState{};
-    sim = SimPc{};
-    SimResetOpenFiles();
-    TakeFileStatus();
-    ScreenSetMode3(&textScreen);
-}
-
 inline uint8_t CharAt(const Snapshot& s, int column, int row) { return s.cells[(row * kScreenColumns + column) * 2]; }
 inline uint8_t AttrAt(const Snapshot& s, int column, int row)
 {

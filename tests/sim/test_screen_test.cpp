@@ -61,7 +61,7 @@ std::string Pattern(size_t length)
 
 class TestScreenTest : public testing::Test {
 protected:
-    void SetUp() override { ResetSimPc(); }
+    void SetUp() override { ResetSimulatedPc(); }
 
     void RunScreen()
     {
@@ -85,7 +85,7 @@ TEST_F(TestScreenTest, ConsoleDescriptionIsEchoedAndStoredUpTo254Characters)
         {"300 characters: the line input takes 254", Pattern(300), Pattern(254)},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.keyScript = {Typed(c.typed + "\r")};
         RunScreen();
         EXPECT_EQ(sim.exitCode, kReturned) << c.what;
@@ -119,7 +119,7 @@ TEST_F(TestScreenTest, RedirectedDescriptionIsTheFirstLineWithoutEcho)
         {"300 characters: the rest goes with the line end", Pattern(300) + "\r\nnext", Pattern(254), "next"},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.stdinIsConsole = false;
         sim.standardInput = BytesOf(c.input);
         RunScreen();
@@ -134,7 +134,7 @@ TEST_F(TestScreenTest, RedirectedDescriptionIsTheFirstLineWithoutEcho)
 TEST_F(TestScreenTest, LineEndsToStandardOutputLeaveTheScreenUnchanged)
 {
     for (bool stdoutIsConsole : {true, false}) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.stdoutIsConsole = stdoutIsConsole;
         sim.keyScript = {Typed("Abc\r")};
         RunScreen();
@@ -198,7 +198,7 @@ TEST_F(TestScreenTest, CtrlCDuringTheDiskProbeEndsTheRunWith255)
 TEST_F(TestScreenTest, CtrlCOrCtrlBreakInTheDescriptionEndsTheRunWith255)
 {
     for (BiosKey breakKey : {BiosKeyFor(3), BiosKey(0)}) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.argument = "/t";
         KeyBurst typed = Typed("ab");
         typed.keys.push_back(breakKey);

@@ -1,5 +1,5 @@
 // Small helpers of the test-run, probe and saving tests on the simulated PC:
-// a fresh PC, file contents as text, and a painter that builds the screen a
+// file contents as text, and a painter that builds the screen a
 // user should see, cell by cell, to compare whole snapshots with.
 #pragma once
 #include <gtest/gtest.h>
@@ -11,19 +11,6 @@
 #include "platform/sim/sim_pc.h"
 #include "results/saving.h"
 #include "tests/common/scenario.h"
-
-// A PC with the default scenario, the program's state as at start-up and a
-// blank text mode 3 screen.
-inline void ResetSimPc()
-{
-    sim = SimPc{};
-    runState = RunState{};
-    startupCpuClass = 0;
-    randomSeed = 0;
-    TakeFileStatus();
-    SimResetOpenFiles();
-    ScreenSetMode3(&textScreen);
-}
 
 inline std::vector<uint8_t> BytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 inline std::string TextOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

@@ -281,7 +281,7 @@ TEST(Viewer, OneKeyAheadIsDroppedASecondEndsTheViewAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
-        ResetForDirectCall();
+        ResetSimulatedPc();
         runState.vesaModeFlags[21] = 1;
         for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
         sim.keyScript = {Keys({'q'})};

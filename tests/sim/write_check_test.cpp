@@ -11,7 +11,7 @@ const char kScratch[] = "testrwd.tmp";
 
 class WriteCheckTest : public testing::Test {
 protected:
-    void SetUp() override { ResetSimPc(); }
+    void SetUp() override { ResetSimulatedPc(); }
 };
 
 Snapshot MessageScreen(const std::string& message)
@@ -33,7 +33,7 @@ TEST_F(WriteCheckTest, FreeSpaceThresholdIs12MegabytesCountedSigned)
         {0, false},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.argument = "/t";
         sim.driveFreeBytes = c.freeBytes;
         // The start of the program drops the first; the other two must stay.
@@ -75,7 +75,7 @@ TEST_F(WriteCheckTest, PassingCheckDrawsNothingAndLeavesNoFile)
         {"an existing writable testrwd.tmp is overwritten and deleted", true},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         if (c.scratchExists) sim.files[kScratch] = SimFile{BytesOf("earlier content")};
         static std::string writtenBeforeClose;
         writtenBeforeClose.clear();
@@ -109,7 +109,7 @@ TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
         {"delete fails", {{FileRequest::kDelete, kScratch}}, 1LL << 40, false, true, "POKUS!"},
     };
     for (const Case& c : cases) {
-        ResetSimPc();
+        ResetSimulatedPc();
         sim.fileFaults = c.faults;
         sim.spaceLeftBytes = c.spaceLeftBytes;
         if (c.readOnlyScratch) sim.files[kScratch] = SimFile{BytesOf("read-only"), true};
