@@ -172,8 +172,13 @@ TEST_F(SavingTest, QuestionBoxesShareRow12)
     // Row 12: the first box's bottom edge with the second's top edge over it.
     std::string row12 = std::string(13, ' ') + "\xC8" + std::string(13, '\xCD') + "\xC9" + std::string(25, '\xCD') +
                         "\xBB" + std::string(12, '\xCD') + "\xBC" + std::string(13, ' ');
-    Snapshot screen = QuestionScreen();
-    EXPECT_EQ(SnapshotRow(screen, 12), row12);
+    SetRunResults();
+    sim.files[kName] = SimFile{BytesOf("older")};
+    sim.keyScript = {Keys({'n'})};
+    RunSimulatedOperation(SaveResults);
+    ASSERT_EQ(sim.transcript.size(), 1u);
+    EXPECT_EQ(SnapshotRow(sim.transcript[0], 12), row12) << "the program's screen";
+    EXPECT_EQ(SnapshotRow(QuestionScreen(), 12), row12) << "the screen the other tests expect";
 }
 
 TEST_F(SavingTest, WithoutAFileOfThatNameItIsWrittenSilently)
