@@ -22,7 +22,11 @@ void ProbeVesa()
     while (length < kOemBytes && oemName[1 + length] != 0) ++length;
     oemName[0] = length;
 
+    // Most BIOSes fail a mode they lack without writing the buffer: the
+    // attributes byte is cleared before each call, so that such a mode reads
+    // as unsupported instead of keeping the answer of the call before.
     for (uint16_t i = 0; i < 256; ++i) {
+        scratch[0] = 0;
         VesaGetModeInfo((uint16_t)(0x100 + i), scratch);  // INT 10h AX=4F01h
         if (scratch[0] & 1) runState.vesaModeFlags[i] = 1;
     }

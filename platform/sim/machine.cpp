@@ -50,7 +50,10 @@ void VesaGetModeInfo(uint16_t mode, uint8_t* buffer)
 {
     ++sim.vbeCalls[0x4F01];
     auto found = sim.vesaModeAttributes.find(mode);
-    if (found != sim.vesaModeAttributes.end()) buffer[0] = found->second;
+    if (found == sim.vesaModeAttributes.end()) return;  // failed, nothing written
+    // The whole 256-byte block: the attributes, then bytes of the mode's own.
+    buffer[0] = found->second;
+    for (int i = 1; i < 256; ++i) buffer[i] = (uint8_t)(mode + i);
 }
 
 void ReadRealModeMemory(uint16_t segment, uint16_t offset, uint8_t* dest, uint16_t count)

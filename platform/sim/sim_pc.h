@@ -71,7 +71,9 @@ struct SimPc {
     TimeOfDay timeOfDay = {12, 34, 56, 78};
     bool vesaPresent = false;
     uint8_t vesaControllerInfo[256] = {};    // written by AX=4F00h when present
-    std::map<uint16_t, uint8_t> vesaModeAttributes;  // first byte per mode written
+    // AX=4F01h writes a 256-byte block starting with this attributes byte
+    // for the modes listed, and leaves the buffer alone for the others.
+    std::map<uint16_t, uint8_t> vesaModeAttributes;
     std::vector<uint8_t> realModeMemory = std::vector<uint8_t>(0x110000);
     uint8_t xmsInstallCheck = 0;             // AL of INT 2Fh AX=4300h
     uint16_t xmsLargestKb = 0;

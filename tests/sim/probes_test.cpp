@@ -2,6 +2,7 @@
 // worked numbers, what they read from the BIOS, the XMS driver and DOS, and
 // that each writes its own fields of the measurement block and nothing else.
 #include <gtest/gtest.h>
+#include <numeric>
 #include <utility>
 #include "probes/cpu.h"
 #include "probes/disk_probe.h"
@@ -198,27 +199,35 @@ TEST_F(ProbeTest, WithoutVbeTheOemTextComesFromAddressZero)
     ExpectVbeCallsOfOneProbe();
 }
 
-TEST_F(ProbeTest, VesaModeFlagsFollowBitZeroOfTheBufferAfterEachCall)
+// Each mode call finds the attributes byte cleared, so a mode the BIOS fails
+// without writing the buffer is never flagged, whatever came before it.
+TEST_F(ProbeTest, VesaModeFlagsAreTheModesTheBiosReportsSupported)
 {
+    // Supported modes in the three cases: 100h and 101h in a row, then one
+    // followed by a gap, and the last mode.
+    const std::map<uint16_t, uint8_t> supported = {{0x100, 0x9B}, {0x101, 0x1B}, {0x103, 0xFF}, {0x1FF, 0x01}};
+    const std::vector<int> supportedFlags = {0x00, 0x01, 0x03, 0xFF};
+    std::vector<int> everyFlag(256);
+    std::iota(everyFlag.begin(), everyFlag.end(), 0);
+    enum Others { kNotWritten, kWrittenBitClear, kWrittenBitSet };
     struct Case {
         const char* what;
-        std::map<uint16_t, uint8_t> attributes;  // first byte written per mode
-        bool fillEveryMode;                      // the rest written as 0xFE
-        int presetFlag;                          // a flag already 1, or -1
+        Others others;   // what the BIOS does for the remaining modes
+        int presetFlag;  // a flag already 1, or -1
         std::vector<int> flagged;
     } cases[] = {
-        {"every mode written: only bit 0 counts", {{0x101, 0x1B}, {0x103, 0xFF}}, true, -1, {1, 3}},
-        // 100h reads the signature's "V" (56h, bit 0 clear); unwritten modes
-        // keep what the call before left.
-        {"unwritten modes carry the last answer over", {{0x101, 0x01}, {0x104, 0x00}}, false, -1, {1, 2, 3}},
-        {"a flag is never set back to 0", {}, true, 7, {7}},
+        {"others failed without writing the buffer", kNotWritten, -1, supportedFlags},
+        {"others written with bit 0 clear (other bits set)", kWrittenBitClear, -1, supportedFlags},
+        {"every mode written with bit 0 set", kWrittenBitSet, -1, everyFlag},
+        {"a flag is never set back to 0", kNotWritten, 7, {0x00, 0x01, 0x03, 0x07, 0xFF}},
     };
     for (const Case& c : cases) {
         ResetSimulatedPc();
         SetControllerInfo(0x0200, 16);
-        if (c.fillEveryMode)
-            for (uint16_t mode = 0x100; mode <= 0x1FF; ++mode) sim.vesaModeAttributes[mode] = 0xFE;
-        for (const auto& entry : c.attributes) sim.vesaModeAttributes[entry.first] = entry.second;
+        if (c.others != kNotWritten)
+            for (uint16_t mode = 0x100; mode <= 0x1FF; ++mode)
+                sim.vesaModeAttributes[mode] = c.others == kWrittenBitSet ? 0x01 : 0xFE;
+        for (const auto& entry : supported) sim.vesaModeAttributes[entry.first] = entry.second;
         if (c.presetFlag >= 0) runState.vesaModeFlags[c.presetFlag] = 1;
         ProbeVesa();
         std::vector<int> flagged;
