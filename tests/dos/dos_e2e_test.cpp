@@ -327,10 +327,9 @@ TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
     EXPECT_EQ(LoadU16(m + kVesaVersionOffset), 0x0200);
     std::string oem(m + kVesaOemNameOffset + 1, m + kVesaOemNameOffset + 1 + m[kVesaOemNameOffset]);
     EXPECT_EQ(oem.rfind("S3 Incorporated. Trio64", 0), 0u) << oem;
-    // DOSBox supports 34 modes from 100h on and leaves the buffer alone for
-    // the others, so each later mode keeps the bit of the supported 100h.
+    // DOSBox's S3 BIOS supports 34 of the modes (dos_vesa_tests checks which).
     const uint8_t* modes = file.data() + 256;
-    EXPECT_EQ(std::count(modes, modes + 256, 1), 256);
+    EXPECT_EQ(std::count(modes, modes + 256, 1), 34);
     EXPECT_EQ((int32_t)LoadU32(m + kDiskCapacityOffset), kDosBoxCapacityBytes);
     EXPECT_EQ((int32_t)LoadU32(m + kDiskFreeOffset), kDosBoxFreeBytes);
     // DOSBox's file services take next to no emulated time: both passes are

@@ -120,7 +120,7 @@ std::string BuildConfig(const fs::path& folder, const DosBoxSetup& setup)
 {
     // The [autoexec] section has room for a few lines only: the work is in RUN.BAT.
     std::ostringstream conf;
-    conf << "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+    conf << "[dosbox]\nmachine=" << setup.machine << "\nmemsize=16\n"
          << "[cpu]\ncore=normal\ncycles=" << setup.cycles << "\n"
          << "[mixer]\nnosound=true\n"
          << "[midi]\nmpu401=none\nmididevice=none\n"
@@ -272,6 +272,8 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
         return fail("the argument '" + scenario.argument + "' cannot pass through DOSBox's command line");
     if (setup.driveSize.find_first_not_of("0123456789,") != std::string::npos)
         return fail("the drive size '" + setup.driveSize + "' is not four numbers with commas");
+    if (setup.machine.empty() || setup.machine.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        return fail("'" + setup.machine + "' is not a DOSBox machine type");
     bool anyReadOnly = false;
     for (const ScenarioFile& file : scenario.files) {
         if (!IsPlainDosName(file.name)) return fail("'" + file.name + "' is not a plain DOS 8.3 name");

@@ -25,6 +25,7 @@ struct DosBoxSetup {
     std::string programPath;              // the .EXE or .COM to run
     std::string feederPath;               // FEEDER.COM
     std::string cycles = "fixed 50000";   // fixed, so that tick counts repeat
+    std::string machine = "svga_s3";      // DOSBox's machine type: the video card and its BIOS
     // What INT 21h AH=36h reports for C:, as DOSBox's `mount -size` takes
     // it: "bytes per sector,sectors per cluster,total clusters,free
     // clusters". Empty: DOSBox's 512,127,16383,4031.
