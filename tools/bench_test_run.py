@@ -6,6 +6,8 @@
    end-of-file tests (three lseeks each) of the two copy passes by request size.
 2. The time of a whole test run split into its probes: the probe benchmark program,
    median of several rounds.
+3. The bytes a view run sends the terminal, beside a tight encoding of the viewer
+   screen (the screen benchmark program).
 
 Usage: tools/bench_test_run.py [BUILD_DIR]   (default: build)
 """
@@ -100,6 +102,10 @@ def main():
         print("scratch files left:", leftover or "none")
         print()
         subprocess.run([bench, "5"], cwd=work, check=True)
+        screen_bench = os.path.abspath(os.path.join(build, "screen_bench"))
+        if os.path.exists(screen_bench):
+            print()
+            subprocess.run([screen_bench], cwd=work, check=True)
     finally:
         shutil.rmtree(work)
 
