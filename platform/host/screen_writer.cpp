@@ -46,16 +46,23 @@ void PutText(OutputBuffer* out, const char* text)
     PutBytes(out, text, strlen(text));
 }
 
-// Decimal digits of a small non-negative number.
+// The decimal digits of a small non-negative number, at the end of digits[12];
+// returns their count.
+static int FormatDecimal(int value, char* digits)
+{
+    int count = 0;
+    do {
+        digits[11 - count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    return count;
+}
+
 static void PutNumber(OutputBuffer* out, int value)
 {
     char digits[12];
-    int count = 0;
-    do {
-        digits[sizeof digits - 1 - count++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    PutBytes(out, digits + sizeof digits - count, (size_t)count);
+    int count = FormatDecimal(value, digits);
+    PutBytes(out, digits + 12 - count, (size_t)count);
 }
 
 void PutCursorPosition(OutputBuffer* out, int column, int row)
@@ -78,17 +85,6 @@ static int ForegroundCode(uint8_t attribute)
 static int BackgroundCode(uint8_t attribute)
 {
     return 40 + kAnsiColour[(attribute >> 4) & 7];
-}
-
-void PutAttribute(OutputBuffer* out, uint8_t attribute)
-{
-    // SGR 0 first, so that blink goes off when the new attribute has none.
-    PutText(out, "\x1b[0;");
-    PutNumber(out, ForegroundCode(attribute));
-    PutText(out, ";");
-    PutNumber(out, BackgroundCode(attribute));
-    if (attribute & 0x80) PutText(out, ";5");
-    PutText(out, "m");
 }
 
 void ForgetTerminal(TerminalShadow* shadow)
@@ -123,12 +119,8 @@ void EmitText(Sink* sink, const char* text)
 void EmitNumber(Sink* sink, int value)
 {
     char digits[12];
-    int count = 0;
-    do {
-        digits[sizeof digits - 1 - count++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    Emit(sink, digits + sizeof digits - count, (size_t)count);
+    int count = FormatDecimal(value, digits);
+    Emit(sink, digits + 12 - count, (size_t)count);
 }
 
 // A CSI sequence with one optional number (omitted when it is the default 1).
@@ -376,12 +368,16 @@ uint8_t FillAttribute(const TextScreen* screen, int columns, int rows)
     return best;
 }
 
-// ED in the fill colour: the whole terminal blank, every visible cell known.
+// The whole terminal blank in the fill colour, every visible cell known:
+// ED from the home position (ED 2 would push the screen into the scrollback
+// on some terminals, a screenful for each new screen).
 void ClearTerminal(Sink* sink, Pen* pen, const TextScreen* screen)
 {
     uint8_t fill = FillAttribute(screen, pen->columns, pen->rows);
     EmitAttribute(sink, pen, fill);
-    EmitText(sink, "\x1b[2J");
+    MoveTo(sink, pen, 0, 0);
+    if (!pen->columnTrusted) EmitCup(sink, pen, 0, 0);
+    EmitText(sink, "\x1b[J");
     for (int row = 0; row < kScreenRows; ++row)
         for (int column = 0; column < kScreenColumns; ++column) NoteCell(pen->shadow, column, row, ' ', fill);
 }

@@ -328,7 +328,7 @@ const UpdateCase kUpdateCases[] = {
     {"blank_run_to_the_row_end_by_el", [](Terminal& t) { for (int c = 40; c < 80; ++c) t.Put(c, 5, ' ', 0x10); },
      "\x1b[6;41H\x1b[30;44m\x1b[K\x1b[H"},
     {"new_screen_by_a_clear", [](Terminal& t) { FillRows(t, 0, 24, ' ', 0x1F); t.Put(0, 3, 'x', 0x1F); },
-     "\x1b[97;44m\x1b[2J\x1b[4Hx\x1b[H"},
+     "\x1b[97;44m\x1b[J\x1b[4Hx\x1b[H"},
     {"escape_byte_as_arrow", [](Terminal& t) { t.Put(0, 0, 0x1B, 7); }, "\xe2\x86\x90\x1b[H"},
     {"bell_byte_as_bullet", [](Terminal& t) { t.Put(0, 0, 0x07, 7); }, "\xe2\x80\xa2\x1b[H"},
     {"cr_and_lf_bytes", [](Terminal& t) { t.Put(0, 0, 0x0D, 7); t.Put(1, 0, 0x0A, 7); },
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ScreenUpdateTest, testing::ValuesIn(kUpdateCas
 TEST(ScreenWriter, FirstDrawClearsInTheScreensColour)
 {
     Terminal terminal;
-    EXPECT_EQ(terminal.Update(), "\x1b[0;37;40m\x1b[2J\x1b[H\x1b[?25h");
+    EXPECT_EQ(terminal.Update(), "\x1b[0;37;40m\x1b[H\x1b[J\x1b[?25h");
 }
 
 TEST(ScreenWriter, HiddenCursorIsShownWhenBackOnScreen)
@@ -379,7 +379,7 @@ TEST(ScreenWriter, ClippedToTheVisibleCells)
     terminal.Put(2, 0, 'c', 7);
     terminal.Put(0, 1, 'd', 7);
     std::string small = terminal.Update();
-    EXPECT_EQ(small, "\x1b[0;37;40m\x1b[2J\x1b[Ha\x1b[H\x1b[?25h");
+    EXPECT_EQ(small, "\x1b[0;37;40m\x1b[H\x1b[Ja\x1b[H\x1b[?25h");
     terminal.shadow.visibleColumns = kScreenColumns;
     terminal.shadow.visibleRows = kScreenRows;
     Emulator emulator;
