@@ -1,9 +1,11 @@
-// The bytes that mirror the cell buffer on the terminal.
+// The bytes that mirror the cell buffer on the terminal: exact cells on a
+// terminal (libvterm), and only what changed.
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <signal.h>
-#include <unistd.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <vterm.h>
 #include <functional>
 #include <random>
@@ -100,7 +102,11 @@ private:
         uint32_t shown = cell.chars[0] == 0 ? 0x20 : cell.chars[0];  // an erased cell is blank
         std::string fault;
         if (shown != kCp437Unicode[character] || (cell.chars[0] != 0 && cell.chars[1] != 0))
-            fault += " glyph U+" + std::to_string(shown) + " for code " + std::to_string(character);
+        {
+            char text[48];
+            snprintf(text, sizeof text, " glyph U+%04X for code %02Xh", shown, character);
+            fault += text;
+        }
         static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         int foreground = kAnsi[attribute & 7] | (attribute & 8);
         int background = kAnsi[(attribute >> 4) & 7];
