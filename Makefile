@@ -38,7 +38,8 @@ asan: deps
 test: build freestanding dos asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# Request counts of the disk probe's copy passes and the time of each probe.
+# Request counts of the disk probe's copy passes, the time of each probe and the
+# bytes a view run sends the terminal.
 bench: build
 	tools/bench_test_run.py $(BUILD)
 
