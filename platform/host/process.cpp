@@ -14,11 +14,11 @@ bool StartHost(int argc, char** argv)
 {
     firstArgument = argc > 1 ? argv[1] : nullptr;
     // Standard streams that were closed get /dev/null, so that neither the
-    // terminal nor a file the program opens takes their numbers.
+    // terminal nor a file the program opens takes their numbers. Without
+    // /dev/null a descriptor of the root directory holds the number: reads
+    // and writes on it fail, which the streams pass over.
     for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) {
-            FailPlatform("otevreni /dev/null misto zavreneho standardniho proudu", errno);
-        }
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) open("/", O_PATH);
     if (!StartTerminal()) return false;
     StartStandardStreams();
     return true;
