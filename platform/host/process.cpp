@@ -24,12 +24,14 @@ bool StartHost(int argc, char** argv)
     return true;
 }
 
-void GetFirstArgument(uint8_t* argument)
+bool GetFirstArgument(uint8_t* argument)
 {
     size_t length = firstArgument == nullptr ? 0 : strlen(firstArgument);
-    if (length > 255) length = 255;
+    bool whole = length <= 255;
+    if (!whole) length = 255;
     argument[0] = (uint8_t)length;
     if (length > 0) memcpy(argument + 1, firstArgument, length);
+    return whole;
 }
 
 void ExitProcess(uint8_t exitCode)

@@ -6,11 +6,12 @@
 #include "platform/sim/sim_pc.h"
 #include "platform/std_streams.h"
 
-void GetFirstArgument(uint8_t* argument)
+bool GetFirstArgument(uint8_t* argument)
 {
     size_t length = sim.argument.size() > 255 ? 255 : sim.argument.size();
     argument[0] = (uint8_t)length;
     memcpy(argument + 1, sim.argument.data(), length);
+    return length == sim.argument.size();
 }
 
 void ConsoleEcho(uint8_t byte)

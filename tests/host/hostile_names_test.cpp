@@ -47,4 +47,34 @@ TEST(HostileNames, HardLinksAtTheScratchNamesKeepTheirData)
     ExpectTerminalUntouched(run);
 }
 
+// The longest name Linux allows is 255 bytes: a longer first argument cut
+// to it must not show the file of the cut name.
+TEST(HostileNames, ArgumentLongerThan255BytesIsNotFound)
+{
+    std::string name;
+    for (int i = 0; i < 256; ++i) name += (char)('a' + i % 26);
+    WorkFolder folder;
+    WriteFile(folder.run + "/" + name.substr(0, 255), std::string(806, '\0'));
+    HostRunOptions options;
+    options.folder = &folder;
+    for (size_t length : {255u, 256u}) {
+        SCOPED_TRACE(length);
+        HostRun run = RunScenarioOnHost(ScenarioFromText("long name", "arg " + name.substr(0, length) + "\nkeys \"x\"\n"),
+                                        options);
+        ASSERT_EQ(run.fault, "");
+        ASSERT_EQ(run.transcript.keyWaits.size(), 1u);
+        const Snapshot& screen = run.transcript.keyWaits[0];
+        if (length == 255) {
+            EXPECT_EQ(run.transcript.exitCode, 0);
+            EXPECT_EQ(RowText(screen, 2, 32, 17), "Vysledky mereni: ");
+        } else {
+            EXPECT_EQ(run.transcript.exitCode, 2);
+            // 70 characters of "Soubor <name> nelze nalezt..." fit in the banner.
+            const std::string shown = "Soubor " + name.substr(0, 63);
+            EXPECT_EQ(RowText(screen, 12, 40 - 35, 70), shown);
+        }
+        ExpectTerminalUntouched(run);
+    }
+}
+
 }  // namespace
