@@ -2,6 +2,7 @@
 // hard links planted at the scratch names, a first argument too long to be
 // a file name, and the scratch files that SIGTERM and SIGHUP remove.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
@@ -76,5 +77,90 @@ TEST(HostileNames, ArgumentLongerThan255BytesIsNotFound)
         ExpectTerminalUntouched(run);
     }
 }
+
+bool Exists(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// Where the run is when the signal comes.
+enum class Moment {
+    kFailedPreCheck,  // "Nelze zapisovat na disk!" waits, testrwd.tmp left by the failed write
+    kDiskProbe,       // infiled.tmp and outfiled.tmp on the disk
+    kDescription,     // the prompt waits; files of the scratch names that another made lie there
+};
+
+struct SignalCase {
+    const char* name;
+    Moment moment;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EndSignal : public testing::TestWithParam<SignalCase> {};
+
+// SIGTERM and SIGHUP remove the scratch files the run made, and only those;
+// SIGINT, as Ctrl-C, leaves every file as it is.
+TEST_P(EndSignal, RemovesTheRunsScratchFilesUnlessItIsAnInterrupt)
+{
+    const SignalCase& c = GetParam();
+    bool removes = c.signal != SIGINT;
+    WorkFolder folder;
+    HostRunOptions options;
+    options.folder = &folder;
+    options.signal = c.signal;
+    std::string script = "arg /t\n";
+    std::vector<std::string> ours;     // made by the run
+    std::vector<std::string> foreign;  // there before it
+    switch (c.moment) {
+    case Moment::kFailedPreCheck:
+        // A 3-byte file-size limit fails the pre-check's 6-byte write.
+        options.inChild = [] {
+            rlimit limit = {3, 3};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        options.signalAtKeyWait = 0;
+        ours = {"testrwd.tmp"};
+        break;
+    case Moment::kDiskProbe:
+        script = "arg /t\nkeys Enter\nkeys \"abc\" Enter\n";
+        options.signalWhenFileExists = "outfiled.tmp";
+        ours = {"infiled.tmp", "outfiled.tmp"};
+        break;
+    case Moment::kDescription:
+        script = "arg /t\nkeys Enter\n";
+        options.signalAtKeyWait = 1;
+        foreign = {"infiled.tmp", "outfiled.tmp", "results.tmp"};
+        for (const std::string& name : foreign) WriteFile(folder.run + "/" + name, "someone else's");
+        break;
+    }
+    HostRun run = RunScenarioOnHost(ScenarioFromText(c.name, script), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 255);
+    EXPECT_EQ(ResultFileCount(run), 0);
+    for (const std::string& name : ours) EXPECT_EQ(Exists(folder.run + "/" + name), !removes) << name;
+    for (const std::string& name : foreign) EXPECT_TRUE(Exists(folder.run + "/" + name)) << name;
+    if (c.moment == Moment::kDescription) {
+        EXPECT_FALSE(Exists(folder.run + "/testrwd.tmp"));
+    }
+    ExpectTerminalUntouched(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scratch, EndSignal,
+    testing::Values(SignalCase{"TermAtTheFailedPreCheck", Moment::kFailedPreCheck, SIGTERM},
+                    SignalCase{"HupAtTheFailedPreCheck", Moment::kFailedPreCheck, SIGHUP},
+                    SignalCase{"IntAtTheFailedPreCheck", Moment::kFailedPreCheck, SIGINT},
+                    SignalCase{"TermDuringTheDiskProbe", Moment::kDiskProbe, SIGTERM},
+                    SignalCase{"HupDuringTheDiskProbe", Moment::kDiskProbe, SIGHUP},
+                    SignalCase{"IntDuringTheDiskProbe", Moment::kDiskProbe, SIGINT},
+                    SignalCase{"TermAtTheDescription", Moment::kDescription, SIGTERM},
+                    SignalCase{"HupAtTheDescription", Moment::kDescription, SIGHUP}),
+    [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
