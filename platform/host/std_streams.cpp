@@ -5,6 +5,7 @@
 #include "platform/std_streams.h"
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #include "platform/common/line_input.h"
 #include "platform/common/text_screen.h"
@@ -103,6 +104,9 @@ uint8_t TranslatedByte(uint8_t byte)
 
 void StartStandardStreams()
 {
+    // A pipe whose reader is gone fails the write (EPIPE), which is passed
+    // over, instead of ending the program.
+    signal(SIGPIPE, SIG_IGN);
     stdoutIsTerminal = IsTerminal(1);
     stdinIsTerminal = IsTerminal(0);
 }

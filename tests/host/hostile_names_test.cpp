@@ -12,7 +12,7 @@ namespace {
 
 const char* const kScratchNames[] = {"testrwd.tmp", "infiled.tmp", "outfiled.tmp"};
 
-void WriteFile(const std::string& path, const std::string& bytes)
+void PutFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -31,7 +31,7 @@ TEST(HostileNames, HardLinksAtTheScratchNamesKeepTheirData)
     WorkFolder folder;
     for (const char* name : kScratchNames) {
         std::string precious = folder.root + "/" + name + ".precious";
-        WriteFile(precious, std::string("precious ") + name);
+        PutFile(precious, std::string("precious ") + name);
         ASSERT_EQ(link(precious.c_str(), (folder.run + "/" + name).c_str()), 0);
     }
     HostRunOptions options;
@@ -55,7 +55,7 @@ TEST(HostileNames, ArgumentLongerThan255BytesIsNotFound)
     std::string name;
     for (int i = 0; i < 256; ++i) name += (char)('a' + i % 26);
     WorkFolder folder;
-    WriteFile(folder.run + "/" + name.substr(0, 255), std::string(806, '\0'));
+    PutFile(folder.run + "/" + name.substr(0, 255), std::string(806, '\0'));
     HostRunOptions options;
     options.folder = &folder;
     for (size_t length : {255u, 256u}) {
@@ -136,7 +136,7 @@ TEST_P(EndSignal, RemovesTheRunsScratchFilesUnlessItIsAnInterrupt)
         script = "arg /t\nkeys Enter\n";
         options.signalAtKeyWait = 1;
         foreign = {"infiled.tmp", "outfiled.tmp", "results.tmp"};
-        for (const std::string& name : foreign) WriteFile(folder.run + "/" + name, "someone else's");
+        for (const std::string& name : foreign) PutFile(folder.run + "/" + name, "someone else's");
         break;
     }
     HostRun run = RunScenarioOnHost(ScenarioFromText(c.name, script), options);
