@@ -53,8 +53,11 @@ static const char kUsageText[] =
     ExitProcess(0);
 }
 
-[[noreturn]] static void RunView(TextRef fileName)
+[[noreturn]] static void RunView(TextRef fileName, bool nameWhole)
 {
+    // A name longer than 255 characters, of which only the first 255 came,
+    // can never be a results file: not one of the cut name either.
+    if (!nameWhole) ReportResultFileMissing(fileName);
     LoadResultFile(fileName);
     ShowResults();
     EndNormally();
@@ -84,11 +87,11 @@ void RunProgram()
     runState.runMode = kUsageRun;
     ResetTextMode();
     Text argument;
-    GetFirstArgument(Bytes(&argument));
+    bool argumentWhole = GetFirstArgument(Bytes(&argument));
     if (IsTestSwitch(argument)) runState.runMode = kTestRun;
     if (argument.length != 0 && runState.runMode != kTestRun) runState.runMode = kViewRun;
 
-    if (runState.runMode == kViewRun) RunView(Ref(argument));
+    if (runState.runMode == kViewRun) RunView(Ref(argument), argumentWhole);
     if (runState.runMode == kTestRun) RunTest();
     RunUsage();
 }

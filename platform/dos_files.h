@@ -10,6 +10,8 @@ typedef uint16_t FileHandle;
 
 // INT 21h AH=3Ch, CX=0: creates the file, or truncates an existing one to
 // length 0, opened for reading and writing. Never follows a symbolic link.
+// On Linux a file with other names (hard links) is never truncated: this
+// name is removed and a new file made in its place.
 uint16_t DosCreateFile(const char* name, FileHandle* handle);
 
 // INT 21h AH=3Dh, AL=2: opens an existing file with read and write access,

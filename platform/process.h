@@ -4,7 +4,9 @@
 
 // The first program argument as a length-prefixed string (length byte, then
 // up to 255 characters) into argument[256]; length 0 when there is none.
-void GetFirstArgument(uint8_t* argument);
+// False when the argument is longer than 255 characters: argument then
+// holds its first 255.
+bool GetFirstArgument(uint8_t* argument);
 
 // Ends the process with the exit code. The screen stays as it is.
 [[noreturn]] void ExitProcess(uint8_t exitCode);

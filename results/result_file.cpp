@@ -73,6 +73,11 @@ static const TextLiteral kUnreadableSuffix(" nelze precist!");
     ExitProcess(2);
 }
 
+void ReportResultFileMissing(TextRef name)
+{
+    FailLoad(name, kNotFoundSuffix.bytes);
+}
+
 void LoadResultFile(TextRef name)
 {
     char fileName[256];
@@ -82,7 +87,7 @@ void LoadResultFile(TextRef name)
     TakeFileStatus();
     File file;
     OpenFile(&file, fileName);  // INT 21h AH=3Dh, AL=2
-    if (TakeFileStatus() != 0) FailLoad(name, kNotFoundSuffix.bytes);
+    if (TakeFileStatus() != 0) ReportResultFileMissing(name);
     // The file is not closed on this path: ending the program releases it.
     if (FileSize(&file) != kResultFileSize) FailLoad(name, kWrongSizeSuffix.bytes);  // INT 21h AH=42h
     uint16_t read = TransferSections(&file, false);

@@ -13,3 +13,6 @@ void WriteResultFile(const char* name);
 // (missing, wrong size, or a read fault), waits for a key and ends the
 // program with exit code 2.
 void LoadResultFile(TextRef name);
+// The loader's message for a file that cannot be found ("Soubor " name
+// " nelze nalezt...", as much of it as the banner holds), a key, exit code 2.
+[[noreturn]] void ReportResultFileMissing(TextRef name);

@@ -44,8 +44,10 @@ void ReadDescription(Text* description)
         int16_t byte = StdInReadByte();  // INT 21h AH=3Fh, handle 0
         if (byte < 0 || byte == kCtrlZ) break;
         if (byte == 13) {
-            // The line feed of a CR LF belongs to the line end.
-            StdInReadByte();
+            // The line feed of a CR LF belongs to the line end; a line feed
+            // still to come is not waited for, so a writer that sends CR and
+            // keeps the stream open does not hold the run.
+            if (StdInWaitingByte() == 10) StdInReadByte();
             break;
         }
         if (description->length < kMaxDescription) description->chars[description->length++] = (uint8_t)byte;

@@ -5,7 +5,8 @@
 // (korvanek.ld): a length byte at 80h, then the characters.
 extern const uint8_t kPspCommandTail[128];
 
-void GetFirstArgument(uint8_t* argument)
+// The command tail holds at most 127 characters, so the argument is always whole.
+bool GetFirstArgument(uint8_t* argument)
 {
     const uint8_t* tail = kPspCommandTail + 1;
     uint8_t tailLength = kPspCommandTail[0];
@@ -16,6 +17,7 @@ void GetFirstArgument(uint8_t* argument)
     uint8_t length = 0;
     while (i < tailLength && tail[i] > 32) argument[1 + length++] = tail[i++];
     argument[0] = length;
+    return true;
 }
 
 void ExitProcess(uint8_t exitCode)

@@ -51,14 +51,34 @@ static bool StdInIsConsole()
     return !failed && (dx & kIsDevice) && (dx & kIsConsoleInput);
 }
 
+// True when a read of handle 0 would not wait. INT 21h AX=4406h (input
+// status): AL=FFh for a file not at its end or a device that has a byte.
+static bool StdInReady()
+{
+    uint16_t ax = 0x4406;
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(failed)
+                 : "b"(kStdIn)
+                 : "dx", "memory");
+    return !failed && (uint8_t)ax == 0xFF;
+}
+
 // The console line taken last, with its CR LF, handed out byte by byte.
 static uint8_t consoleLine[kLineInputMax + 2];
 static uint16_t lineBytes;
 static uint16_t linePosition;
+// A byte of redirected input read ahead by StdInWaitingByte.
+static bool aheadHeld;
+static uint8_t aheadByte;
 
 int16_t StdInReadByte()
 {
     if (linePosition < lineBytes) return consoleLine[linePosition++];
+    if (aheadHeld) {
+        aheadHeld = false;
+        return aheadByte;
+    }
     if (!StdInIsConsole()) {
         uint8_t byte;
         // INT 21h AH=3Fh, BX=0: one byte; 0 bytes is the end of input.
@@ -70,4 +90,17 @@ int16_t StdInReadByte()
     lineBytes = (uint16_t)(length + 2);
     linePosition = 0;
     return consoleLine[linePosition++];
+}
+
+int16_t StdInWaitingByte()
+{
+    // The line input hands out a line with its CR LF, so after its CR the
+    // line feed is always there; a new console line would wait for Enter.
+    if (linePosition < lineBytes) return consoleLine[linePosition];
+    if (aheadHeld) return aheadByte;
+    if (StdInIsConsole() || !StdInReady()) return -1;
+    // INT 21h AH=3Fh, BX=0: the byte is kept for the next read.
+    if (TransferBytes(0x3F00, kStdIn, &aheadByte, 1) != 1) return -1;
+    aheadHeld = true;
+    return aheadByte;
 }

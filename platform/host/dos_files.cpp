@@ -1,11 +1,13 @@
 // DOS file requests on POSIX files in the current directory: one system
-// call per request (plus a status look where DOS refuses read-only files).
+// call per request (plus a status look where DOS refuses read-only files,
+// and the cut of a file that is created over an existing one).
 #include "platform/dos_files.h"
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/host/scratch_files.h"
 #include "platform/host/terminal.h"
 
 namespace {
@@ -83,27 +85,61 @@ bool WithoutWritePermission(const struct stat& status)
     return S_ISREG(status.st_mode) && (status.st_mode & kAnyWriteBit) == 0;
 }
 
+// Opens the name for reading and writing, creating the file when it is
+// missing; exclusive: only as a new file. O_NOFOLLOW, so a symbolic link is
+// never followed; O_NONBLOCK, so a FIFO put there meanwhile cannot hold the
+// open. Never truncates.
+int OpenForCreate(const char* name, bool exclusive)
+{
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    for (;;) {
+        int fd = open(name, flags, 0666);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// A file that has other names (a hard link put at this one) is not this
+// name's to cut: its data stay with the other names.
+bool HasOtherNames(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_nlink > 1;
+}
+
 }  // namespace
 
 uint16_t DosCreateFile(const char* name, FileHandle* handle)
 {
     BeginRequest();
     struct stat status;
-    if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || NotARegularFile(status)))
-        return kAccessDenied;
-    for (;;) {
-        // INT 21h AH=3Ch: O_NOFOLLOW, so a symbolic link is never followed;
-        // O_NONBLOCK, so a FIFO put there meanwhile cannot hold the open.
-        int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EINTR) continue;
-        if (fd < 0) return NameErrorOf(name, errno);
-        if (fstat(fd, &status) != 0 || NotARegularFile(status) || !MakeBlocking(fd) || fd > 0xFFFF) {
-            close(fd);
-            return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;
+    bool replaced = false;  // the name was taken from a file with other names
+    if (lstat(name, &status) == 0) {
+        if (WithoutWritePermission(status) || NotARegularFile(status)) return kAccessDenied;
+        if (HasOtherNames(status)) {
+            if (unlink(name) != 0) return NameErrorOf(name, errno);
+            replaced = true;
         }
-        *handle = (FileHandle)fd;
-        return 0;
     }
+    NoteFileCreated(name);
+    // INT 21h AH=3Ch. The file is cut (ftruncate) only once it is known to
+    // have no other name, also one linked there after the look above.
+    int fd = OpenForCreate(name, replaced);
+    if (fd >= 0 && !replaced && fstat(fd, &status) == 0 && HasOtherNames(status)) {
+        close(fd);
+        fd = unlink(name) == 0 ? OpenForCreate(name, true) : -1;
+    }
+    if (fd < 0) {
+        uint16_t error = errno == EEXIST ? kAccessDenied : NameErrorOf(name, errno);
+        ForgetCreatedFile(name);
+        return error;
+    }
+    if (fstat(fd, &status) != 0 || NotARegularFile(status) || WithoutWritePermission(status) ||
+        HasOtherNames(status) || ftruncate(fd, 0) != 0 || !MakeBlocking(fd) || fd > 0xFFFF) {
+        close(fd);
+        ForgetCreatedFile(name);
+        return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;
+    }
+    *handle = (FileHandle)fd;
+    return 0;
 }
 
 uint16_t DosOpenFile(const char* name, FileHandle* handle)
@@ -197,5 +233,6 @@ uint16_t DosDeleteFile(const char* name)
         return kAccessDenied;
     // INT 21h AH=41h: a name, whatever it is, as DOS deletes by name
     if (unlink(name) != 0) return NameErrorOf(name, errno);
+    ForgetCreatedFile(name);
     return 0;
 }

@@ -14,22 +14,24 @@ bool StartHost(int argc, char** argv)
 {
     firstArgument = argc > 1 ? argv[1] : nullptr;
     // Standard streams that were closed get /dev/null, so that neither the
-    // terminal nor a file the program opens takes their numbers.
+    // terminal nor a file the program opens takes their numbers. Without
+    // /dev/null a descriptor of the root directory holds the number: reads
+    // and writes on it fail, which the streams pass over.
     for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) {
-            FailPlatform("otevreni /dev/null misto zavreneho standardniho proudu", errno);
-        }
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) != fd) open("/", O_PATH);
     if (!StartTerminal()) return false;
     StartStandardStreams();
     return true;
 }
 
-void GetFirstArgument(uint8_t* argument)
+bool GetFirstArgument(uint8_t* argument)
 {
     size_t length = firstArgument == nullptr ? 0 : strlen(firstArgument);
-    if (length > 255) length = 255;
+    bool whole = length <= 255;
+    if (!whole) length = 255;
     argument[0] = (uint8_t)length;
     if (length > 0) memcpy(argument + 1, firstArgument, length);
+    return whole;
 }
 
 void ExitProcess(uint8_t exitCode)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include "platform/common/text_screen.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/scratch_files.h"
 #include "platform/host/screen_writer.h"
 
 namespace {
@@ -148,6 +149,7 @@ void RestoreAtExit()
 
 void OnEndSignal(int signalNumber)
 {
+    if (signalNumber == SIGTERM || signalNumber == SIGHUP) RemoveCreatedScratchFiles();
     PutBackModes(true);
     if (signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP) _exit(255);
     // A crash, SIGQUIT or SIGABRT: end as the signal would have ended us.

@@ -89,6 +89,14 @@ void SimKeyWait()
     sim.keyQueue.insert(sim.keyQueue.end(), burst.keys.begin(), burst.keys.end());
 }
 
+// The program waits for redirected input that never comes: the run ends
+// there, as at a key wait the script has no keys for.
+void SimInputWait()
+{
+    sim.exitCode = kStillWaiting;
+    EndProgramRun();
+}
+
 // The PC's side of a run: keys, counters, open files and what was seen.
 static void StartRun()
 {

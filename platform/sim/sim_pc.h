@@ -47,6 +47,8 @@ struct SimPc {
     std::vector<KeyBurst> keyScript;         // one burst per key wait
     std::vector<uint8_t> standardInput;      // used when stdinIsConsole is false
     bool stdinIsConsole = true;              // line input from the keyboard
+    bool stdinStaysOpen = false;             // its writer keeps standardInput open after its bytes:
+                                             // a read past them waits for ever (kStillWaiting)
     bool stdoutIsConsole = true;             // else captured in standardOutput
     std::map<std::string, SimFile> files;    // current directory, by name
     std::vector<FileFault> fileFaults;

@@ -6,11 +6,12 @@
 #include "platform/sim/sim_pc.h"
 #include "platform/std_streams.h"
 
-void GetFirstArgument(uint8_t* argument)
+bool GetFirstArgument(uint8_t* argument)
 {
     size_t length = sim.argument.size() > 255 ? 255 : sim.argument.size();
     argument[0] = (uint8_t)length;
     memcpy(argument + 1, sim.argument.data(), length);
+    return length == sim.argument.size();
 }
 
 void ConsoleEcho(uint8_t byte)
@@ -27,10 +28,15 @@ void StdOutWrite(const uint8_t* bytes, uint16_t count)
     for (uint16_t i = 0; i < count; ++i) ScreenTeletype(&textScreen, bytes[i]);
 }
 
+void SimInputWait();
+
 int16_t StdInReadByte()
 {
     if (!sim.stdinIsConsole) {
-        if (sim.standardInput.empty()) return -1;
+        if (sim.standardInput.empty()) {
+            if (sim.stdinStaysOpen) SimInputWait();
+            return -1;
+        }
         uint8_t byte = sim.standardInput.front();
         sim.standardInput.erase(sim.standardInput.begin());
         return byte;
@@ -45,4 +51,10 @@ int16_t StdInReadByte()
     uint8_t byte = sim.pendingLine.front();
     sim.pendingLine.erase(sim.pendingLine.begin());
     return byte;
+}
+
+int16_t StdInWaitingByte()
+{
+    if (!sim.stdinIsConsole) return sim.standardInput.empty() ? -1 : sim.standardInput.front();
+    return sim.pendingLine.empty() ? -1 : sim.pendingLine.front();
 }

@@ -293,13 +293,23 @@ public:
 
     enum class Outcome { kKeyWait, kEnded, kTimedOut };
 
+    // With a watched file, its appearance sends the signal at once.
     Outcome AwaitKeyWaitOrEnd(int timeoutMs)
     {
         int64_t deadline = NowMs() + timeoutMs;
         int idleLooks = 0;
         long lastCpu = -1;
         for (;;) {
-            bool got = Pump(kLookMs);
+            bool got = false;
+            for (int64_t lookEnd = NowMs() + kLookMs; !watchedFile.empty() && NowMs() < lookEnd;) {
+                got = Pump(1) || got;
+                struct stat info;
+                if (lstat(watchedFile.c_str(), &info) == 0) {
+                    kill(pid, watchSignal);
+                    watchedFile.clear();
+                }
+            }
+            got = Pump(watchedFile.empty() ? kLookMs : 0) || got;
             if (Ended()) return Outcome::kEnded;
             ProcessLook look = LookAtProcess(pid);
             bool idle = !got && look.asleepInWait && PendingInput() == 0 && lastCpu >= 0 &&
@@ -335,6 +345,8 @@ public:
         WriteToProgram(bytes);
     }
 
+    std::string watchedFile;
+    int watchSignal = 0;
     int master = -1;
     int slave = -1;
     pid_t pid = -1;
@@ -439,6 +451,8 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
     arguments.insert(arguments.end(), options.moreArguments.begin(), options.moreArguments.end());
     std::vector<std::string> environment = Environment(folder, options.environment);
 
+    if (!options.signalWhenFileExists.empty()) session.watchedFile = folder.run + "/" + options.signalWhenFileExists;
+    session.watchSignal = options.signal;
     session.pid = fork();
     if (session.pid < 0) {
         result.fault = std::string("fork: ") + strerror(errno);
@@ -453,6 +467,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         dup2(in, 0);
         dup2(out, 1);
         dup2(session.slave, 2);
+        if (options.inChild) options.inChild();
         ExecProgram(folder.run, arguments, environment);
     }
 
@@ -481,6 +496,8 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         ++wait;
     }
 
+    if (!session.watchedFile.empty() && result.fault.empty())
+        result.fault = options.signalWhenFileExists + " never appeared: no signal sent";
     if (ended) {
         session.Drain();
         if (WIFEXITED(session.status)) {

@@ -3,6 +3,7 @@
 // key wait's keys once the program is waiting for them.
 #pragma once
 #include <signal.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "tests/common/scenario.h"
@@ -28,6 +29,10 @@ struct HostRunOptions {
     int signalAtKeyWait = -1;                  // at this key wait (0 = first) send a signal instead of keys
     int signal = SIGTERM;
     std::string promptAfterEnd;                // written to the terminal after the end, as a shell would
+    // Runs in the program's process just before it starts, once its
+    // standard streams are set (e.g. to close one, or to set a limit).
+    std::function<void()> inChild;
+    std::string signalWhenFileExists;          // send `signal` as soon as this file is in the run folder
 };
 
 struct HostRun {

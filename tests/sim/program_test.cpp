@@ -75,6 +75,33 @@ TEST(ProgramDriver, ViewRunOpensTheArgumentUnchanged)
     }
 }
 
+// Only the first 255 characters of a longer argument reach the program: such
+// a name is no file, and the file of the cut name is not shown for it.
+TEST(ProgramDriver, ArgumentLongerThan255CharactersIsNotFound)
+{
+    std::string name;
+    for (int i = 0; i < 300; ++i) name += (char)('A' + i % 26);
+    for (size_t length : {255u, 256u, 300u}) {
+        SCOPED_TRACE(length);
+        sim = SimPc{};
+        sim.files[name.substr(0, 255)].bytes = std::vector<uint8_t>(806, 0);
+        sim.argument = name.substr(0, length);
+        sim.keyScript = {Keys({'x'})};
+        RunSimulated();
+        ASSERT_EQ(sim.transcript.size(), 1u);
+        if (length == 255) {
+            EXPECT_EQ(sim.exitCode, 0);
+            EXPECT_EQ(RowText(sim.transcript[0], 2, 32, 17), "Vysledky mereni: ") << "the viewer";
+            continue;
+        }
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_EQ(sim.requestCounts[FileRequest::kOpen], 0) << "no file of the cut name is opened";
+        // The banner holds 70 characters of the message: the name as far as it fits.
+        ExpectBanner(sim.transcript[0], 12, "Soubor " + name.substr(0, 63), 4, 7);
+        EXPECT_TRUE(IsBlankMode3(sim.finalScreen));
+    }
+}
+
 TEST(ProgramDriver, UsageRunShowsTheTextOnRows0To12AndLeavesIt)
 {
     sim = SimPc{};

@@ -108,6 +108,7 @@ TEST_F(TestScreenTest, RedirectedDescriptionIsTheFirstLineWithoutEcho)
         std::string input;
         std::string stored;
         std::string left;  // what a later read would get
+        bool staysOpen = false;  // the writer keeps the stream open after its bytes
     } cases[] = {
         {"CR LF", "486 DX2\r\nsecond line", "486 DX2", "second line"},
         {"LF alone is a character, as on DOS", "486 DX2\nVGA\r\nnext", "486 DX2\nVGA", "next"},
@@ -117,11 +118,16 @@ TEST_F(TestScreenTest, RedirectedDescriptionIsTheFirstLineWithoutEcho)
         {"no input at all", "", "", ""},
         {"254 characters", Pattern(254) + "\r\nnext", Pattern(254), "next"},
         {"300 characters: the rest goes with the line end", Pattern(300) + "\r\nnext", Pattern(254), "next"},
+        {"CR before another byte: only a line feed joins the line end", "486 DX2\rnext", "486 DX2", "next"},
+        // The byte after CR is not waited for: the run goes on at once.
+        {"CR, then nothing yet from a writer that keeps the stream open", "486 DX2\r", "486 DX2", "", true},
+        {"CR LF from a writer that keeps the stream open", "486 DX2\r\n", "486 DX2", "", true},
     };
     for (const Case& c : cases) {
         ResetSimulatedPc();
         sim.stdinIsConsole = false;
         sim.standardInput = BytesOf(c.input);
+        sim.stdinStaysOpen = c.staysOpen;
         RunScreen();
         EXPECT_EQ(sim.exitCode, kReturned) << c.what;
         EXPECT_TRUE(sim.transcript.empty()) << c.what << ": no key wait";
