@@ -40,7 +40,7 @@ void WriteAllToStdOut(const uint8_t* bytes, uint16_t count)
 bool FillInput()
 {
     for (;;) {
-        struct pollfd waits[2] = {{0, POLLIN, 0}, {TerminalFd(), POLLIN, 0}};
+        struct pollfd waits[2] = {{0, POLLIN, 0}, {BreakWatchFd(), POLLIN, 0}};
         int ready = poll(waits, 2, -1);
         if (ready < 0) {
             if (errno == EINTR) {
