@@ -219,19 +219,19 @@ void OnStopSignal(int)
         tcsetattr(tty, TCSANOW, &savedModes);
     }
     // Stop as the default action would; SIGCONT resumes here.
+    struct sigaction ownAction;
     struct sigaction stop;
     memset(&stop, 0, sizeof stop);
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, nullptr);
+    sigaction(SIGTSTP, &stop, &ownAction);
     sigset_t tstp;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
     raise(SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the stop happens here
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
-    stop.sa_handler = OnStopSignal;
-    sigaction(SIGTSTP, &stop, nullptr);
+    sigaction(SIGTSTP, &ownAction, nullptr);
     errno = savedErrno;
 }
 
@@ -265,8 +265,13 @@ void InstallHandlers()
     const int endSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                               SIGABRT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
                               SIGPROF, SIGXCPU};
+    // The end and the stop handler share the signal-time buffer: neither
+    // interrupts the other.
     for (int signalNumber : endSignals) sigaddset(&action.sa_mask, signalNumber);
+    sigaddset(&action.sa_mask, SIGTSTP);
     for (int signalNumber : endSignals) sigaction(signalNumber, &action, nullptr);
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGTSTP, &action, nullptr);
 
     // No SA_RESTART: a wait for a key wakes up to redraw.
     memset(&action, 0, sizeof action);
@@ -279,8 +284,6 @@ void InstallHandlers()
     sigprocmask(SIG_BLOCK, &resize, nullptr);
     action.sa_handler = OnContinue;
     sigaction(SIGCONT, &action, nullptr);
-    action.sa_handler = OnStopSignal;
-    sigaction(SIGTSTP, &action, nullptr);
 
     action.sa_handler = OnInput;
     action.sa_flags = SA_RESTART;
