@@ -29,7 +29,6 @@ bool asyncInput = false;  // SIGIO tells when the terminal has input
 
 volatile sig_atomic_t inputArrived = 1;
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
 
 // The screen as the terminal shows it, and the bytes on their way there.
 TerminalShadow shadow;

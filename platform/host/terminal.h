@@ -9,7 +9,10 @@ const int kPlatformFaultExitCode = 3;
 
 // Opens /dev/tty, sets raw mode once (TCSANOW, so typed-ahead keys stay),
 // installs the restore handlers and clears the terminal. False, with a
-// message on stderr, when there is no terminal.
+// message on stderr, when there is no terminal. SIGINT, SIGTERM and SIGHUP
+// then end the program with exit code 255 after a redraw that never blocks;
+// SIGTSTP gives the saved modes back until SIGCONT, which takes raw mode and
+// redraws the whole screen.
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and
@@ -23,7 +26,7 @@ void RestoreTerminal();
 // The cell buffer or the hardware cursor changed.
 void MarkScreenChanged();
 // Sends the changes to the terminal now (or the size notice when the
-// terminal is smaller than 80x25).
+// terminal is smaller than 80x25), and a BEL for each beep rung meanwhile.
 void FlushScreen();
 // The same, but only when something changed or the terminal was resized.
 void FlushScreenIfChanged();
