@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileOutputBlocked,
 // raw mode and the whole screen back.
 TEST(StopAndContinue, ShellGetsItsModesAndTheScreenComesBack)
 {
-    for (const char* name : {"view", "usage"}) {
+    for (const char* name : {"view", "usage", "test_escape"}) {
         HostRunOptions options;
         options.stopAtKeyWait = 0;
         HostRun run = RunScenarioOnHost(SharedScenario(name), options);
