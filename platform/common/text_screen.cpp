@@ -54,6 +54,7 @@ void ScreenTeletype(TextScreen* screen, uint8_t byte)
         if (screen->cursorColumn > 0) --screen->cursorColumn;
         return;
     case 7:
+        ++screen->bellsRung;  // the beep; nothing moves
         return;
     default:
         break;

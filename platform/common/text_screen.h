@@ -12,6 +12,7 @@ struct TextScreen {
     uint8_t cells[kScreenBytes];
     uint8_t cursorColumn;
     uint8_t cursorRow;
+    uint16_t bellsRung;  // BEL teletyped so far, for a speaker that is not a cell
 };
 
 extern TextScreen textScreen;
@@ -27,7 +28,7 @@ struct Snapshot {
 void ScreenSetMode3(TextScreen* screen);
 // Character and attribute into the cell at the cursor; nothing off screen.
 void ScreenPutCell(TextScreen* screen, uint8_t character, uint8_t attribute);
-// One byte of standard output: CR, LF, BS and BEL act as on a PC teletype,
-// every other byte takes the cell at the cursor keeping its attribute; wraps
-// after column 79 and scrolls the screen up on row 24.
+// One byte of standard output: CR, LF, BS and BEL (counted in bellsRung) act
+// as on a PC teletype, every other byte takes the cell at the cursor keeping
+// its attribute; wraps after column 79 and scrolls the screen up on row 24.
 void ScreenTeletype(TextScreen* screen, uint8_t byte);

@@ -1,4 +1,5 @@
 // The BIOS keyboard on the terminal's keys, decoded to scan and character.
+// A check only looks; a read takes the bytes of one key.
 #include "platform/keyboard.h"
 #include "platform/host/terminal.h"
 
@@ -7,20 +8,23 @@
 static const int kRepeatedCheckWaitMs = 20;
 static int emptyChecks = 0;
 
-// A key is there for the program when one is queued and the screen it
-// answers is on the terminal; keys typed at the size notice are dropped.
+// A key is there for the program when one waits and the screen it answers
+// is on the terminal; keys typed at the size notice are dropped, except
+// that Ctrl-C ends the program there.
 static bool KeyAvailable()
 {
-    if (ShowingSizeNotice()) DropQueuedKeys();
-    return !KeyQueueEmpty();
+    if (ShowingSizeNotice()) {
+        DropKeysAtSizeNotice();
+        return false;
+    }
+    return KeyWaiting();
 }
 
 bool KeyboardCheck()
 {
-    if (KeyQueueEmpty()) PumpTerminalKeys(0);
     if (!KeyAvailable()) {
         FlushScreen();  // the program may now wait: the user must see the screen
-        if (emptyChecks++ > 0) PumpTerminalKeys(kRepeatedCheckWaitMs);
+        if (emptyChecks++ > 0) WaitForTerminalInput(kRepeatedCheckWaitMs);
         if (!KeyAvailable()) return false;
     }
     emptyChecks = 0;
@@ -30,8 +34,13 @@ bool KeyboardCheck()
 uint16_t KeyboardRead()
 {
     FlushScreen();
-    while (!KeyAvailable()) {
-        PumpTerminalKeys(-1);
+    for (;;) {
+        if (ShowingSizeNotice()) {
+            DropKeysAtSizeNotice();
+        } else if (!KeyQueueEmpty() || ReadTerminalKey()) {
+            break;
+        }
+        WaitForTerminalInput(-1);
         FlushScreen();
     }
     emptyChecks = 0;

@@ -37,7 +37,7 @@ uint8_t previousByte = 0;
 bool AwaitStream(int fd, short events)
 {
     for (;;) {
-        struct pollfd waits[2] = {{fd, events, 0}, {TerminalFd(), POLLIN, 0}};
+        struct pollfd waits[2] = {{fd, events, 0}, {BreakWatchFd(), POLLIN, 0}};
         int ready = poll(waits, 2, -1);
         if (ready < 0) {
             if (errno != EINTR) return false;

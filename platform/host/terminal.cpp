@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include "platform/common/text_screen.h"
 #include "platform/host/key_decoder.h"
@@ -29,7 +30,6 @@ bool asyncInput = false;  // SIGIO tells when the terminal has input
 
 volatile sig_atomic_t inputArrived = 1;
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
 
 // The screen as the terminal shows it, and the bytes on their way there.
 TerminalShadow shadow;
@@ -37,6 +37,7 @@ uint8_t outputBytes[16384];
 OutputBuffer output = {outputBytes, sizeof outputBytes, 0, -1, false, 0};
 bool screenChanged = true;
 bool showingNotice = false;
+uint16_t bellsSent = 0;
 int terminalColumns = kScreenColumns;
 int terminalRows = kScreenRows;
 
@@ -73,24 +74,74 @@ void PutNotice(OutputBuffer* out)
     PutText(out, "Zvetsete prosim okno.\r\n");
 }
 
-// The last state of the screen, from nothing: for the handlers, which must
-// not touch the shadow that the interrupted code may be using.
-void RedrawFromSignal(bool finalDraw)
+// What the handlers may spend on the terminal before the program ends or
+// stops: a terminal that does not read (output stopped, a dead link) gets
+// what fits in this time and no more.
+const int kSignalOutputMs = 100;
+uint8_t signalBytes[65536];
+
+int64_t MonotonicMs()
 {
-    static uint8_t bytes[4096];
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Non-blocking writes for at most kSignalOutputMs; only async-signal-safe
+// calls. The rest is dropped.
+void SendFromSignal(const uint8_t* bytes, size_t count)
+{
+    int flags = fcntl(tty, F_GETFL);
+    if (flags < 0 || fcntl(tty, F_SETFL, flags | O_NONBLOCK) < 0) return;
+    int64_t deadline = MonotonicMs() + kSignalOutputMs;
+    size_t sent = 0;
+    while (sent < count) {
+        ssize_t n = write(tty, bytes + sent, count - sent);
+        if (n > 0) {
+            sent += (size_t)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) break;
+        int64_t left = deadline - MonotonicMs();
+        if (left <= 0) break;
+        struct pollfd room = {tty, POLLOUT, 0};
+        if (poll(&room, 1, (int)left) <= 0) break;
+    }
+    fcntl(tty, F_SETFL, flags);
+}
+
+// Colours reset, the cursor at the PC cursor and shown: the terminal as a
+// shell expects it. Appended to out.
+void PutShellSequences(OutputBuffer* out)
+{
+    PutText(out, "\x1b[0m");
+    int column = textScreen.cursorColumn < kScreenColumns ? textScreen.cursorColumn : kScreenColumns - 1;
+    int row = textScreen.cursorRow < kScreenRows ? textScreen.cursorRow : kScreenRows - 1;
+    PutCursorPosition(out, column, row);
+    PutText(out, "\x1b[?25h");
+}
+
+// The last state of the screen, from nothing, then the shell sequences: for
+// the handlers, which must not touch the shadow that the interrupted code
+// may be using.
+void RedrawFromSignal()
+{
     static TerminalShadow fresh;
-    OutputBuffer out = {bytes, sizeof bytes, 0, tty, false, 0};
+    OutputBuffer out = {signalBytes, sizeof signalBytes, 0, -1, false, 0};
     // CAN ends any escape sequence that the interrupted write left open.
     PutText(&out, "\x18");
     ForgetTerminal(&fresh);
     fresh.visibleColumns = terminalColumns;
     fresh.visibleRows = terminalRows;
-    if (finalDraw && TerminalTooSmall()) PutText(&out, "\x1b[0m\x1b[2J");
+    if (TerminalTooSmall()) PutText(&out, "\x1b[0m\x1b[2J");
     ComposeScreenUpdate(&textScreen, &fresh, &out);
-    FlushOutput(&out);
+    PutShellSequences(&out);
+    SendFromSignal(out.bytes, out.length);
 }
 
-// The end of every way out; only async-signal-safe calls.
+// The end of every way out. From a handler only async-signal-safe calls,
+// and no write that could block.
 void PutBackModes(bool fromSignal)
 {
     if (tty < 0) return;
@@ -101,7 +152,7 @@ void PutBackModes(bool fromSignal)
     }
     restored = true;
     if (fromSignal) {
-        RedrawFromSignal(true);
+        RedrawFromSignal();
     } else {
         output.failed = false;
         if (resized) {
@@ -116,29 +167,17 @@ void PutBackModes(bool fromSignal)
         shadow.visibleColumns = terminalColumns;
         shadow.visibleRows = terminalRows;
         ComposeScreenUpdate(&textScreen, &shadow, &output);
+        PutShellSequences(&output);
         FlushOutput(&output);
     }
-    static uint8_t bytes[64];
-    OutputBuffer out = {bytes, sizeof bytes, 0, tty, false, 0};
-    PutText(&out, "\x1b[0m");
-    int column = textScreen.cursorColumn < kScreenColumns ? textScreen.cursorColumn : kScreenColumns - 1;
-    int row = textScreen.cursorRow < kScreenRows ? textScreen.cursorRow : kScreenRows - 1;
-    PutCursorPosition(&out, column, row);
-    PutText(&out, "\x1b[?25h");
-    FlushOutput(&out);
     if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
 }
 
-// The program's own way out: the end signals wait until it is done.
+// The program's own way out. The end signals stay open: one that comes
+// while a terminal that does not read holds the last draw still ends the
+// program (the handler then only gives back the modes).
 void RestoreFromProgram()
 {
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    sigaddset(&endSignals, SIGHUP);
-    sigaddset(&endSignals, SIGQUIT);
-    sigprocmask(SIG_BLOCK, &endSignals, nullptr);
     PutBackModes(false);
 }
 
@@ -157,6 +196,46 @@ void OnEndSignal(int signalNumber)
     raise(signalNumber);
 }
 
+// Once, with TCSANOW: TCSAFLUSH would drop keys typed before the start.
+bool SetRawMode()
+{
+    struct termios raw = savedModes;
+    raw.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~(tcflag_t)(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return tcsetattr(tty, TCSANOW, &raw) == 0;
+}
+
+void OnStopSignal(int)
+{
+    int savedErrno = errno;
+    bool ours = rawModeSet && !restored;
+    if (ours) {
+        // The shell gets its modes and a plain cursor while we are stopped.
+        OutputBuffer out = {signalBytes, sizeof signalBytes, 0, -1, false, 0};
+        PutText(&out, "\x18");
+        PutShellSequences(&out);
+        SendFromSignal(out.bytes, out.length);
+        tcsetattr(tty, TCSANOW, &savedModes);
+    }
+    // Stop as the default action would; SIGCONT resumes here.
+    struct sigaction ownAction;
+    struct sigaction stop;
+    memset(&stop, 0, sizeof stop);
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ownAction);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the stop happens here
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    sigaction(SIGTSTP, &ownAction, nullptr);
+    errno = savedErrno;
+}
+
 void OnResize(int)
 {
     resized = 1;
@@ -169,16 +248,12 @@ void OnInput(int)
 
 void OnContinue(int)
 {
-    // The shell may have reset the modes while we were stopped.
-    if (rawModeSet && !restored) {
-        struct termios raw = savedModes;
-        raw.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO | IEXTEN);
-        raw.c_iflag &= ~(tcflag_t)(IXON | ICRNL);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(tty, TCSANOW, &raw);
-    }
+    // Raw mode back, whether we stopped ourselves or the shell changed the
+    // modes meanwhile; the next refresh redraws the whole screen.
+    int savedErrno = errno;
+    if (rawModeSet && !restored && tcgetpgrp(tty) == getpgrp()) SetRawMode();
     resized = 1;
+    errno = savedErrno;
 }
 
 void InstallHandlers()
@@ -191,8 +266,13 @@ void InstallHandlers()
     const int endSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                               SIGABRT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
                               SIGPROF, SIGXCPU};
+    // The end and the stop handler share the signal-time buffer: neither
+    // interrupts the other.
     for (int signalNumber : endSignals) sigaddset(&action.sa_mask, signalNumber);
+    sigaddset(&action.sa_mask, SIGTSTP);
     for (int signalNumber : endSignals) sigaction(signalNumber, &action, nullptr);
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGTSTP, &action, nullptr);
 
     // No SA_RESTART: a wait for a key wakes up to redraw.
     memset(&action, 0, sizeof action);
@@ -233,62 +313,65 @@ void QueueKey(uint16_t key)
     ++keyCount;
 }
 
+[[noreturn]] void EndOnBreak()
+{
+    RestoreTerminal();
+    exit(255);
+}
+
 // Queues decoded keys; with breakCheck, a Ctrl-C ends the program at once.
 void QueueDecodedKeys(const uint16_t* keys, int count, bool breakCheck)
 {
     for (int k = 0; k < count; ++k) {
-        if (breakCheck && (uint8_t)keys[k] == kCtrlC) {
-            RestoreTerminal();
-            exit(255);
-        }
+        if (breakCheck && (uint8_t)keys[k] == kCtrlC) EndOnBreak();
         QueueKey(keys[k]);
     }
 }
 
-void TakeTerminalBytes(const uint8_t* bytes, int count, bool breakCheck)
-{
-    uint16_t keys[kDecodedKeysMax];
-    for (int i = 0; i < count; ++i) QueueDecodedKeys(keys, DecodeKeyByte(&decoder, bytes[i], keys), breakCheck);
-}
-
-void FlushDecoder(bool breakCheck)
-{
-    uint16_t keys[kDecodedKeysMax];
-    QueueDecodedKeys(keys, FlushKeyDecoder(&decoder, keys), breakCheck);
-}
-
-// Reads until the terminal has nothing more, so that a Ctrl-C behind other
-// keys is seen too.
-void Pump(int timeoutMs, bool breakCheck)
+// Whether the terminal has a byte within timeoutMs. SIGWINCH stays blocked,
+// so a resize waits for the next wait for a key.
+bool TerminalHasInput(int timeoutMs)
 {
     for (;;) {
         struct pollfd wait = {tty, POLLIN, 0};
-        // SIGWINCH is blocked except inside this wait, so a resize that
-        // comes after the last redraw still wakes the wait to redraw.
-        sigset_t waitMask;
-        sigprocmask(SIG_BLOCK, nullptr, &waitMask);
-        sigdelset(&waitMask, SIGWINCH);
-        struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
-        int ready = ppoll(&wait, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+        int ready = poll(&wait, 1, timeoutMs);
         if (ready < 0) {
-            if (errno == EINTR) return;  // a resize or input signal: the caller looks again
+            if (errno == EINTR) continue;  // SIGIO, SIGCONT
             FailPlatform("cteni z terminalu", errno);
         }
-        if (ready == 0) {
-            if (KeyDecoderWaiting(&decoder)) FlushDecoder(breakCheck);
-            return;
-        }
+        if (ready == 0) return false;
         if (!(wait.revents & POLLIN)) FailPlatform("cteni z terminalu", EIO);  // hung up or gone
-        uint8_t bytes[256];
-        ssize_t count = read(tty, bytes, sizeof bytes);
-        if (count < 0) {
+        return true;
+    }
+}
+
+// Reads the bytes of one key and no more, so that keys the program never
+// takes stay in the terminal for the shell: byte by byte, waiting up to the
+// escape timeout for the rest of a sequence. Bytes that make no key are
+// dropped and the next key is read while bytes are waiting. True when a key
+// was queued.
+bool ReadKeyBytes(bool breakCheck)
+{
+    uint16_t keys[kDecodedKeysMax];
+    for (;;) {
+        bool waiting = KeyDecoderWaiting(&decoder);
+        if (!TerminalHasInput(waiting ? kEscapeTimeoutMs : 0)) {
+            if (!waiting) return false;
+            int count = FlushKeyDecoder(&decoder, keys);
+            QueueDecodedKeys(keys, count, breakCheck);
+            if (count > 0) return true;
+            continue;
+        }
+        uint8_t byte;
+        ssize_t n = read(tty, &byte, 1);
+        if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             FailPlatform("cteni z terminalu", errno);
         }
-        if (count == 0) FailPlatform("cteni z terminalu", EIO);
-        TakeTerminalBytes(bytes, (int)count, breakCheck);
-        // The rest of an escape sequence may still be on its way.
-        timeoutMs = KeyDecoderWaiting(&decoder) ? kEscapeTimeoutMs : 0;
+        if (n == 0) FailPlatform("cteni z terminalu", EIO);
+        int count = DecodeKeyByte(&decoder, byte, keys);
+        QueueDecodedKeys(keys, count, breakCheck);
+        if (count > 0) return true;
     }
 }
 
@@ -313,13 +396,7 @@ bool StartTerminal()
     atexit(RestoreAtExit);
     EnableInputSignal();
 
-    // Once, with TCSANOW: TCSAFLUSH would drop keys typed before the start.
-    struct termios raw = savedModes;
-    raw.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO | IEXTEN);
-    raw.c_iflag &= ~(tcflag_t)(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(tty, TCSANOW, &raw) != 0) FailPlatform("nastaveni terminalu", errno);
+    if (!SetRawMode()) FailPlatform("nastaveni terminalu", errno);
     rawModeSet = true;
 
     QueryTerminalSize();
@@ -374,6 +451,8 @@ void FlushScreen()
         shadow.visibleRows = kScreenRows;
         ComposeScreenUpdate(&textScreen, &shadow, &output);
     }
+    // The PC's beep is the terminal's BEL, sent with the screen it answers.
+    for (; bellsSent != textScreen.bellsRung; ++bellsSent) PutText(&output, "\a");
     screenChanged = false;
     if (!FlushOutput(&output)) FailPlatform("zapis na terminal", output.error);
 }
@@ -388,11 +467,6 @@ bool KeyQueueEmpty()
     return keyCount == 0;
 }
 
-void DropQueuedKeys()
-{
-    keyCount = 0;
-}
-
 uint16_t TakeKey()
 {
     uint16_t key = keyQueue[keyHead];
@@ -401,10 +475,36 @@ uint16_t TakeKey()
     return key;
 }
 
-void PumpTerminalKeys(int timeoutMs)
+bool KeyWaiting()
 {
-    inputArrived = 0;
-    Pump(timeoutMs, false);
+    return keyCount > 0 || KeyDecoderWaiting(&decoder) || TerminalHasInput(0);
+}
+
+bool ReadTerminalKey()
+{
+    return ReadKeyBytes(false);
+}
+
+bool WaitForTerminalInput(int timeoutMs)
+{
+    struct pollfd wait = {tty, POLLIN, 0};
+    // SIGWINCH is blocked except inside this wait, so a resize that comes
+    // after the last redraw still wakes the wait to redraw.
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, nullptr, &waitMask);
+    sigdelset(&waitMask, SIGWINCH);
+    struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
+    int ready = ppoll(&wait, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    if (ready < 0 && errno != EINTR) FailPlatform("cteni z terminalu", errno);
+    return ready > 0;
+}
+
+void DropKeysAtSizeNotice()
+{
+    for (int k = 0; k < keyCount; ++k)
+        if ((uint8_t)keyQueue[(keyHead + k) % kKeyQueueSize] == kCtrlC) EndOnBreak();
+    keyCount = 0;
+    while (ReadKeyBytes(true)) keyCount = 0;
 }
 
 void CheckForBreak()
@@ -415,8 +515,20 @@ void CheckForBreak()
 
 void CheckForBreakNow()
 {
+    // As DOS does it: the next key decides. A Ctrl-C behind a key the
+    // program has not read yet waits for that key to be read.
+    if (keyCount > 0) {
+        if ((uint8_t)keyQueue[keyHead] == kCtrlC) EndOnBreak();
+        return;
+    }
     inputArrived = 0;
-    Pump(0, true);
+    // More may wait behind the key read: the next check looks again.
+    if (ReadKeyBytes(true)) inputArrived = 1;
+}
+
+int BreakWatchFd()
+{
+    return keyCount > 0 ? -1 : tty;
 }
 
 bool ShowingSizeNotice()

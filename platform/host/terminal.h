@@ -9,7 +9,10 @@ const int kPlatformFaultExitCode = 3;
 
 // Opens /dev/tty, sets raw mode once (TCSANOW, so typed-ahead keys stay),
 // installs the restore handlers and clears the terminal. False, with a
-// message on stderr, when there is no terminal.
+// message on stderr, when there is no terminal. SIGINT, SIGTERM and SIGHUP
+// then end the program with exit code 255 after a redraw that never blocks;
+// SIGTSTP gives the saved modes back until SIGCONT, which takes raw mode and
+// redraws the whole screen.
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and
@@ -23,7 +26,7 @@ void RestoreTerminal();
 // The cell buffer or the hardware cursor changed.
 void MarkScreenChanged();
 // Sends the changes to the terminal now (or the size notice when the
-// terminal is smaller than 80x25).
+// terminal is smaller than 80x25), and a BEL for each beep rung meanwhile.
 void FlushScreen();
 // The same, but only when something changed or the terminal was resized.
 void FlushScreenIfChanged();
@@ -32,20 +35,33 @@ void FlushScreenIfChanged();
 // screen: keys typed then answer nothing the user could see, and are dropped.
 bool ShowingSizeNotice();
 
-// The BIOS keyboard buffer: keys in the order typed.
+// The BIOS keyboard buffer: keys in the order typed. Only the bytes of the
+// keys the program takes are read from the terminal; the rest stay there
+// for whatever reads it next.
 bool KeyQueueEmpty();
 uint16_t TakeKey();
-void DropQueuedKeys();
 
-// Reads what the terminal has into the key queue, waiting up to timeoutMs
-// for the first byte (-1: until one comes or a signal arrives).
-void PumpTerminalKeys(int timeoutMs);
+// A key is queued or its bytes wait in the terminal (nothing is read).
+bool KeyWaiting();
+// Reads the bytes of one key into the queue, if any wait; true when a key
+// was queued. Bytes that make no key are read and dropped.
+bool ReadTerminalKey();
+// Waits up to timeoutMs (-1: no limit) for terminal input, without reading
+// it; a resize or another signal ends the wait early. True when input waits.
+bool WaitForTerminalInput(int timeoutMs);
+// Reads and drops every key waiting; a Ctrl-C among them ends the program
+// with exit code 255 (the size notice answers no other key).
+void DropKeysAtSizeNotice();
 
-// Ctrl-C typed since the last look ends the program with exit code 255;
-// other keys typed meanwhile join the key queue. Cheap when nothing came.
+// Ctrl-C as the next key typed ends the program with exit code 255; another
+// key is read into the queue and the check then waits for it to be taken,
+// as DOS looks only at the next key. Cheap when nothing came.
 void CheckForBreak();
 // The same when the terminal is known to have input.
 void CheckForBreakNow();
+// The terminal while a Ctrl-C typed there would be seen by CheckForBreakNow,
+// else -1 (to leave out of a poll).
+int BreakWatchFd();
 
 // The file descriptor of the terminal, and whether fd is that terminal.
 int TerminalFd();

@@ -49,12 +49,13 @@ inline void ExpectNoScratchFiles(const HostRun& run)
 }
 
 // What every run must leave as it found it: the terminal modes, a visible
-// cursor, no bell, no title, no foreign cell, no alternate screen content.
-inline void ExpectTerminalUntouched(const HostRun& run)
+// cursor, no title, no foreign cell, no alternate screen content; and no
+// bell but those the PC would ring.
+inline void ExpectTerminalUntouched(const HostRun& run, int bells = 0)
 {
     EXPECT_EQ(run.termiosChange, "") << "terminal modes not restored";
     EXPECT_TRUE(run.cursorVisibleAtEnd) << "cursor left hidden";
-    EXPECT_EQ(run.bells, 0);
+    EXPECT_EQ(run.bells, bells);
     EXPECT_FALSE(run.titleSet);
     EXPECT_TRUE(run.foreignCells.empty()) << run.foreignCells.front();
 }

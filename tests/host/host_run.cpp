@@ -163,6 +163,15 @@ ProcessLook LookAtProcess(pid_t pid)
     return look;
 }
 
+// The process state letter of /proc/PID/stat ('T' stopped), 0 when gone.
+char ProcessState(pid_t pid)
+{
+    std::string text;
+    if (!ReadText("/proc/" + std::to_string(pid) + "/stat", &text)) return 0;
+    std::vector<std::string> fields = StatFields(text);
+    return fields.empty() ? 0 : fields[0][0];
+}
+
 std::string TermiosChange(const termios& before, const termios& after)
 {
     std::string change;
@@ -217,12 +226,41 @@ std::vector<char*> CStrings(std::vector<std::string>& strings)
     _exit(127);
 }
 
+// The session leader's part, as a shell runs a foreground job: the program
+// in a process group of its own that owns the terminal; its pid goes to the
+// harness, its exit status becomes the leader's.
+[[noreturn]] void RunAsForegroundJob(int terminal, int pidPipe, const std::string& directory,
+                                     const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment)
+{
+    signal(SIGTTOU, SIG_IGN);
+    pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(terminal, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        ExecProgram(directory, arguments, environment);
+    }
+    setpgid(program, program);
+    tcsetpgrp(terminal, program);
+    if (write(pidPipe, &program, sizeof program) != (ssize_t)sizeof program) _exit(126);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 // The program in its pseudo-terminal, the terminal fed with its output.
 class PtySession {
 public:
     ~PtySession()
     {
         if (pid > 0) {
+            if (program != pid) kill(program, SIGKILL);
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
@@ -305,13 +343,13 @@ public:
                 got = Pump(1) || got;
                 struct stat info;
                 if (lstat(watchedFile.c_str(), &info) == 0) {
-                    kill(pid, watchSignal);
+                    kill(program, watchSignal);
                     watchedFile.clear();
                 }
             }
             got = Pump(watchedFile.empty() ? kLookMs : 0) || got;
             if (Ended()) return Outcome::kEnded;
-            ProcessLook look = LookAtProcess(pid);
+            ProcessLook look = LookAtProcess(program);
             bool idle = !got && look.asleepInWait && PendingInput() == 0 && lastCpu >= 0 &&
                         look.cpuTicks - lastCpu <= 1;
             lastCpu = look.cpuTicks;
@@ -349,11 +387,90 @@ public:
     int watchSignal = 0;
     int master = -1;
     int slave = -1;
-    pid_t pid = -1;
+    pid_t pid = -1;      // the child the harness waits for
+    pid_t program = -1;  // the program: pid itself, or the job of a shell-like pid
     int status = 0;
     std::string output;
     TerminalEmulator terminal;
 };
+
+// Every byte still waiting in the terminal's input, read as the shell would
+// read it next (in the modes the program left).
+std::string InputLeft(int slave)
+{
+    std::string left;
+    int flags = fcntl(slave, F_GETFL);
+    fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+    char buffer[256];
+    for (;;) {
+        ssize_t n = read(slave, buffer, sizeof buffer);
+        if (n <= 0) break;
+        left.append(buffer, (size_t)n);
+    }
+    fcntl(slave, F_SETFL, flags);
+    return left;
+}
+
+// SIGTSTP, the modes and a shell's line while stopped, then SIGCONT.
+void StopAndContinue(PtySession* session, const termios& before, const HostRunOptions& options, HostRun* result)
+{
+    kill(session->program, SIGTSTP);
+    int64_t deadline = NowMs() + 5000;
+    while (ProcessState(session->program) != 'T' && NowMs() < deadline) session->Pump(10);
+    if (ProcessState(session->program) != 'T') {
+        result->fault = "not stopped by SIGTSTP";
+        return;
+    }
+    result->stopped = true;
+    session->Drain();
+    termios now;
+    tcgetattr(session->slave, &now);
+    result->termiosWhileStopped = TermiosChange(before, now);
+    // A shell that leaves the modes as it finds them: its prompt, a line typed
+    // and echoed by the terminal, and the shell reading it.
+    const char prompt[] = "\r\n$ ";
+    if (write(session->slave, prompt, sizeof prompt - 1) < 0) result->fault = "cannot write the prompt";
+    session->WriteToProgram(options.lineWhileStopped);
+    session->Drain();
+    result->lineReadWhileStopped = InputLeft(session->slave);
+    kill(session->program, SIGCONT);
+}
+
+// Fills the terminal's output until it takes no more, sends the signal and
+// waits for the end without reading a byte.
+void EndWhileOutputBlocked(PtySession* session, const HostRunOptions& options, HostRun* result)
+{
+    session->Drain();
+    int filler = open(ptsname(session->master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (filler < 0) {
+        result->fault = std::string("cannot open the terminal to fill it: ") + strerror(errno);
+        return;
+    }
+    // The kernel moves bytes on between its buffers a moment later: fill
+    // until three rounds in a row take nothing, down to the last byte, so
+    // that the program cannot send even one.
+    std::string block(4096, 'x');
+    for (int idleRounds = 0, rounds = 0; idleRounds < 3 && rounds < 1000; ++rounds) {
+        size_t taken = 0;
+        for (size_t size : {block.size(), (size_t)1}) {
+            ssize_t n;
+            while ((n = write(filler, block.data(), size)) > 0) taken += (size_t)n;
+        }
+        idleRounds = taken == 0 ? idleRounds + 1 : 0;
+        usleep(20000);
+    }
+    close(filler);
+    if (!options.keysWhileBlocked.empty()) {
+        session->WriteToProgram(options.keysWhileBlocked);
+        usleep(200000);  // the program takes them and gets stuck in its output
+    }
+    kill(session->program, options.signal);
+    int64_t deadline = NowMs() + options.endWhileBlockedMs;
+    while (!session->Ended() && NowMs() < deadline) usleep(10000);
+    result->endedWhileBlocked = session->Ended();
+    // Read now, so that a program that did not end can be stopped.
+    session->Drain();
+}
 
 void AddForeignCells(const TerminalEmulator& terminal, const char* when, std::vector<std::string>* into)
 {
@@ -431,8 +548,8 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
 
     PtySession session;
     winsize size = {};
-    size.ws_row = kScreenRows;
-    size.ws_col = kScreenColumns;
+    size.ws_row = (unsigned short)options.rows;
+    size.ws_col = (unsigned short)options.columns;
     if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0) {
         result.fault = std::string("openpty: ") + strerror(errno);
         return result;
@@ -453,6 +570,15 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
 
     if (!options.signalWhenFileExists.empty()) session.watchedFile = folder.run + "/" + options.signalWhenFileExists;
     session.watchSignal = options.signal;
+    // A stop needs job control: the program then runs as the foreground job
+    // of a small shell-like session leader, as under a shell (the kernel
+    // ignores stop signals in a session of its own, an orphaned group).
+    bool asJob = options.stopAtKeyWait >= 0;
+    int programPipe[2] = {-1, -1};
+    if (asJob && pipe(programPipe) != 0) {
+        result.fault = std::string("pipe: ") + strerror(errno);
+        return result;
+    }
     session.pid = fork();
     if (session.pid < 0) {
         result.fault = std::string("fork: ") + strerror(errno);
@@ -468,7 +594,19 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         dup2(out, 1);
         dup2(session.slave, 2);
         if (options.inChild) options.inChild();
+        if (asJob) RunAsForegroundJob(session.slave, programPipe[1], folder.run, arguments, environment);
         ExecProgram(folder.run, arguments, environment);
+    }
+    session.program = session.pid;
+    if (asJob) {
+        close(programPipe[1]);
+        pid_t program = -1;
+        if (read(programPipe[0], &program, sizeof program) != (ssize_t)sizeof program) {
+            result.fault = "the job did not start";
+            return result;
+        }
+        close(programPipe[0]);
+        session.program = program;
     }
 
     size_t wait = 0;
@@ -486,10 +624,25 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         }
         result.transcript.keyWaits.push_back(session.terminal.TakeSnapshot());
         AddForeignCells(session.terminal, ("key wait " + std::to_string(wait + 1)).c_str(), &result.foreignCells);
+        if (result.stopped && result.termiosAfterContinue.empty()) {
+            termios now;
+            tcgetattr(session.slave, &now);
+            result.termiosAfterContinue = TermiosChange(before, now);
+        }
         if ((int)wait == options.signalAtKeyWait) {
-            kill(session.pid, options.signal);
+            kill(session.program, options.signal);
             ++wait;
             continue;
+        }
+        if ((int)wait == options.stopAtKeyWait && !result.stopped) {
+            StopAndContinue(&session, before, options, &result);
+            if (!result.fault.empty()) break;
+            continue;  // the same key wait once more, after the redraw
+        }
+        if ((int)wait == options.blockOutputAtKeyWait) {
+            EndWhileOutputBlocked(&session, options, &result);
+            ended = session.Ended();
+            break;
         }
         if (wait >= scenario.keyWaits.size()) break;  // waits for a key the script does not have
         session.TypeKeys(scenario.keyWaits[wait]);
@@ -513,7 +666,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
     AddForeignCells(session.terminal, "end", &result.foreignCells);
     if (!ended) {
         // Stop it as a user closing the window would; it must restore the terminal all the same.
-        kill(session.pid, SIGTERM);
+        kill(session.program, SIGTERM);
         int64_t deadline = NowMs() + 3000;
         while (!session.Ended() && NowMs() < deadline) session.Pump(10);
         session.Drain();
@@ -522,6 +675,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
     termios after;
     tcgetattr(session.slave, &after);
     result.termiosChange = TermiosChange(before, after);
+    if (ended) result.inputLeft = InputLeft(session.slave);
     if (!options.promptAfterEnd.empty()) {
         if (write(session.slave, options.promptAfterEnd.data(), options.promptAfterEnd.size()) < 0)
             result.fault = "cannot write the prompt";

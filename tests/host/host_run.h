@@ -33,6 +33,20 @@ struct HostRunOptions {
     // standard streams are set (e.g. to close one, or to set a limit).
     std::function<void()> inChild;
     std::string signalWhenFileExists;          // send `signal` as soon as this file is in the run folder
+    int columns = kScreenColumns;              // the size the pseudo-terminal reports
+    int rows = kScreenRows;
+    // At this key wait the program is stopped with SIGTSTP; while it is
+    // stopped a shell's prompt is drawn and `lineWhileStopped` is typed and
+    // read back; then SIGCONT, and the key wait that follows is recorded as
+    // one more snapshot before its keys are typed.
+    int stopAtKeyWait = -1;
+    std::string lineWhileStopped = "ls\r";
+    // At this key wait the terminal stops reading: its output buffer is
+    // filled and left full, and `signal` is sent; the program must end within
+    // endWhileBlockedMs without a byte read from it.
+    int blockOutputAtKeyWait = -1;
+    int endWhileBlockedMs = 3000;
+    std::string keysWhileBlocked;              // typed once the output is full, before the signal
 };
 
 struct HostRun {
@@ -47,6 +61,16 @@ struct HostRun {
     int scrolledLines = 0;
     std::vector<std::string> foreignCells;  // at any key wait or the end
     Snapshot promptScreen;           // the screen once promptAfterEnd is shown
+    std::string inputLeft;           // bytes typed that the program left in the terminal
+    // With stopAtKeyWait: the modes while stopped and at the next key wait,
+    // as changes from before the start, and the line the shell read.
+    bool stopped = false;
+    std::string termiosWhileStopped;
+    std::string termiosAfterContinue;
+    std::string lineReadWhileStopped;
+    // With blockOutputAtKeyWait: the program ended in time while the
+    // terminal did not read.
+    bool endedWhileBlocked = false;
 };
 
 HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& options = HostRunOptions());

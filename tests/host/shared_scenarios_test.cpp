@@ -49,7 +49,9 @@ TEST_P(HostMatchesSim, SameTranscript)
     Scenario scenario;
     std::string error;
     ASSERT_TRUE(LoadScenario(GetParam(), &scenario, &error)) << error;
+    uint16_t bellsBefore = textScreen.bellsRung;
     Transcript sim = RunScenarioOnSim(scenario);
+    int simBells = (uint16_t)(textScreen.bellsRung - bellsBefore);
     HostRun host = RunScenarioOnHost(scenario);
     ASSERT_EQ(host.fault, "") << RenderTranscript(host.transcript);
 
@@ -59,7 +61,8 @@ TEST_P(HostMatchesSim, SameTranscript)
     EXPECT_EQ(ComparableFiles(scenario, host.transcript.files), ComparableFiles(scenario, sim.files));
     EXPECT_EQ(host.transcript.standardOutput, sim.standardOutput);
     ExpectNoScratchFiles(host);
-    ExpectTerminalUntouched(host);
+    // The PC's beeps reach the terminal as BEL, one for each.
+    ExpectTerminalUntouched(host, simBells);
     EXPECT_EQ(host.scrolledLines, 0) << "the terminal scrolled";
 }
 

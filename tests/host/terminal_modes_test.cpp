@@ -50,6 +50,68 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
                                          StopSignal{"XCPU", SIGXCPU, SIGXCPU}, StopSignal{"ALRM", SIGALRM, SIGALRM}),
                          [](const testing::TestParamInfo<StopSignal>& info) { return std::string(info.param.name); });
 
+// A terminal that does not read (its output stopped, a link gone quiet)
+// must not hold the program: an end signal ends it at once all the same,
+// with the modes given back.
+class StoppedWhileOutputBlocked : public testing::TestWithParam<StopSignal> {};
+
+TEST_P(StoppedWhileOutputBlocked, EndsAtOnceWithTheModesRestored)
+{
+    HostRunOptions options;
+    options.blockOutputAtKeyWait = 0;
+    options.signal = GetParam().number;
+    HostRun run = RunScenarioOnHost(SharedScenario("view"), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_TRUE(run.endedWhileBlocked) << "the program hangs on its output";
+    EXPECT_EQ(run.exitSignal, 0);
+    EXPECT_EQ(run.transcript.exitCode, 255);
+    EXPECT_EQ(run.termiosChange, "");
+}
+
+// The program's own last draw, stuck on such a terminal, still gives way to
+// an end signal.
+TEST(OutputBlocked, EndSignalDuringTheLastDraw)
+{
+    HostRunOptions options;
+    options.blockOutputAtKeyWait = 0;
+    options.keysWhileBlocked = "q";
+    HostRun run = RunScenarioOnHost(SharedScenario("view"), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_TRUE(run.endedWhileBlocked) << "the program hangs on its output";
+    EXPECT_EQ(run.transcript.exitCode, 255);
+    EXPECT_EQ(run.termiosChange, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileOutputBlocked,
+                         testing::Values(StopSignal{"TERM", SIGTERM, 0}, StopSignal{"HUP", SIGHUP, 0},
+                                         StopSignal{"INT", SIGINT, 0}),
+                         [](const testing::TestParamInfo<StopSignal>& info) { return std::string(info.param.name); });
+
+// SIGTSTP gives the shell its modes while the program is stopped, so that a
+// shell which does not restore them itself still reads a line; SIGCONT takes
+// raw mode and the whole screen back.
+TEST(StopAndContinue, ShellGetsItsModesAndTheScreenComesBack)
+{
+    for (const char* name : {"view", "usage", "test_escape"}) {
+        HostRunOptions options;
+        options.stopAtKeyWait = 0;
+        HostRun run = RunScenarioOnHost(SharedScenario(name), options);
+        ASSERT_EQ(run.fault, "") << name;
+        ASSERT_TRUE(run.stopped) << name;
+        EXPECT_EQ(run.termiosWhileStopped, "") << name;
+        EXPECT_EQ(run.lineReadWhileStopped, "ls\n") << name;
+        EXPECT_NE(run.termiosAfterContinue.find("c_lflag"), std::string::npos) << name << ": not raw again";
+        // The prompt scrolled and wrote over the screen; all of it is drawn again.
+        ASSERT_EQ(run.transcript.keyWaits.size(), 2u) << name;
+        EXPECT_EQ(RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[1])),
+                  RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[0])))
+            << name;
+        EXPECT_EQ(run.transcript.exitCode, 0) << name;
+        EXPECT_EQ(run.termiosChange, "") << name;
+        EXPECT_TRUE(run.cursorVisibleAtEnd) << name;
+    }
+}
+
 TEST(TerminalModes, RestoredAfterEachExitCode)
 {
     for (const char* name : {"usage", "view", "view_missing", "test_escape"}) {

@@ -139,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Ctrl-C in the menu is an ordinary key that changes nothing.
                     NothingSaved{"CtrlCInTheMenuThenEsc", "arg /t\nkeys Ctrl-C Esc\n", 0},
                     // Ctrl-C while the description is typed ends the run at once.
-                    NothingSaved{"CtrlCInTheDescription", "arg /t\nkeys Enter\nkeys \"abc\" Ctrl-C\n", 255}),
+                    NothingSaved{"CtrlCInTheDescription", "arg /t\nkeys Enter\nkeys \"abc\" Ctrl-C\n", 255},
+                    // Typed behind the description's Enter, Ctrl-C is the next key when the
+                    // first probe looks for it: the run ends there.
+                    NothingSaved{"CtrlCBehindTheDescription", "arg /t\nkeys Enter\nkeys \"abc\" Enter Ctrl-C\n", 255}),
     [](const testing::TestParamInfo<NothingSaved>& info) { return std::string(info.param.name); });
 
 // With the clock frozen, every run of this machine saves under the same name,

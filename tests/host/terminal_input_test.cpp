@@ -1,0 +1,96 @@
+// Keys on the terminal as on the PC's keyboard buffer: keys the program does
+// not take stay for the shell; a terminal too small for the screen ends on
+// Ctrl-C; the PC's beep reaches the terminal.
+#include <gtest/gtest.h>
+#include "tests/host/e2e_helpers.h"
+
+namespace {
+
+struct KeysLeft {
+    const char* name;
+    const char* script;
+    std::vector<std::string> environment;
+    int exitCode;
+    const char* left;  // what the shell reads next
+};
+
+void PrintTo(const KeysLeft& keys, std::ostream* out)
+{
+    *out << keys.name;
+}
+
+class KeysLeftForTheShell : public testing::TestWithParam<KeysLeft> {};
+
+TEST_P(KeysLeftForTheShell, StayInTheTerminal)
+{
+    HostRunOptions options;
+    options.environment = GetParam().environment;
+    HostRun run = RunScenarioOnHost(ScenarioFromText(GetParam().name, GetParam().script), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, GetParam().exitCode);
+    EXPECT_EQ(run.inputLeft, GetParam().left);
+    ExpectTerminalUntouched(run);
+}
+
+const char kViewRun[] = "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, KeysLeftForTheShell,
+    testing::Values(
+        // The key that ends a view run is only looked at, as INT 16h AH=01h does.
+        KeysLeft{"ViewEndedByQ", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\nkeys \"q\"\n", {}, 0, "q"},
+        KeysLeft{"ViewEndedByUpArrow", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\nkeys Up\n", {}, 0,
+                 "\x1b[A"},
+        // Several keys at the end of a view: none is read.
+        KeysLeft{"ViewEndedByThreeKeys", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\nkeys \"xyz\"\n", {},
+                 0, "xyz"},
+        // The usage run drops the first key at its start and reads the second.
+        KeysLeft{"UsageWithThreeTypedAhead", "ahead \"a\" \"b\" \"c\"\n", {}, 0, "c"},
+        // A key sequence is read whole, and the bytes behind it not at all.
+        KeysLeft{"UsageWithSequencesTypedAhead", "ahead Up F5 Down Left\n", {}, 0, "\x1b[B\x1b[D"},
+        // Too little free space ends the test run at once; the start drops one key.
+        KeysLeft{"FreeSpaceFailureWithTypedAhead", "arg /t\nahead \"a\" \"b\" \"c\"\n",
+                 {std::string("LD_PRELOAD=") + KORVANEK_SMALL_DRIVE_LIBRARY}, 1, "bc"}),
+    [](const testing::TestParamInfo<KeysLeft>& info) { return std::string(info.param.name); });
+
+// The size notice answers no key but Ctrl-C, which ends the program as it
+// does everywhere else: exit code 255, the terminal restored. Enter is typed
+// first and dropped.
+class TooSmallTerminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(TooSmallTerminal, CtrlCEndsTheProgram)
+{
+    HostRunOptions options;
+    options.rows = 24;
+    std::string script = std::string(GetParam()) + "keys Enter\nkeys Ctrl-C\n";
+    HostRun run = RunScenarioOnHost(ScenarioFromText("too_small", script), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 255);
+    ASSERT_EQ(run.transcript.keyWaits.size(), 2u);
+    for (const Snapshot& wait : run.transcript.keyWaits) {
+        EXPECT_EQ(RowText(wait, 0, 0, 30), "Okno terminalu je prilis male.");
+        EXPECT_EQ(RowText(wait, 1, 0, 37), "Potrebne: 80 x 25 znaku, nyni 80 x 24");
+    }
+    EXPECT_EQ(run.inputLeft, "");
+    ExpectNoScratchFiles(run);
+    ExpectTerminalUntouched(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunModes, TooSmallTerminal,
+                         testing::Values("", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n", "arg /t\n"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Usage" : info.index == 1 ? "View" : "TestRun");
+                         });
+
+// The 255th character of the description is refused with the PC's beep: a
+// BEL on the terminal for each refused key, nothing drawn for it.
+TEST(Bell, RefusedDescriptionCharacterRingsTheTerminal)
+{
+    HostRun run = RunScenarioOnHost(SharedScenario("test_description_past_limit"));
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 0);
+    EXPECT_EQ(run.bells, 6);  // "EFGHIJ"
+    EXPECT_EQ(std::count(run.terminalOutput.begin(), run.terminalOutput.end(), '\a'), 6);
+}
+
+}  // namespace
