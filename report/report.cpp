@@ -72,7 +72,11 @@ std::string RatioText(const std::optional<double>& ratio)
     return text;
 }
 
-double RoundedRatio(double ratio) { return round(ratio * 1000) / 1000; }
+double RoundedRatio(double ratio)
+{
+    double rounded = round(ratio * 1000) / 1000;
+    return rounded == 0 ? 0.0 : rounded;  // no "-0" for a tiny negative ratio
+}
 
 // ---- the columns of the table and the page -----------------------------------
 
