@@ -38,9 +38,11 @@ asan: deps
 test: build freestanding dos asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# Request counts of the disk probe's copy passes and the time of each probe.
+# Request counts of the disk probe's copy passes and the time of each probe;
+# korvanek-report on 10,000 results files in each format.
 bench: build
 	tools/bench_test_run.py $(BUILD)
+	tools/bench_report.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
