@@ -132,8 +132,8 @@ static void AppendChart(const Report& report, const std::vector<std::vector<Repo
                 "\" text-anchor=\"end\">" + Escaped(Shortened(label, kLabelCharacters)) + "</text>";
         *out += "<rect class=\"bar\" x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(y) +
                 "\" width=\"" + std::to_string(barWidth) + "\" height=\"" + std::to_string(kBarHeight) +
-                "\" data-value=\"" + NumberText(cell.sortNumber) + "\"><title>" + Escaped(label) + ": " +
-                Escaped(cell.text) + "</title></rect>";
+                "\" data-value=\"" + NumberText(cell.sortNumber) + "\"><title>" + Escaped(machine.description) + " (" +
+                Escaped(machine.shownPath) + "): " + Escaped(cell.text) + "</title></rect>";
         *out += "<text x=\"" + std::to_string(kLabelWidth + barWidth + 4) + "\" y=\"" + std::to_string(textY) + "\">" +
                 Escaped(cell.text) + "</text></g>\n";
     }
