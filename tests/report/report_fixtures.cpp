@@ -1,5 +1,6 @@
 #include "tests/report/report_fixtures.h"
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +129,8 @@ ReportRun RunReport(const std::vector<std::string>& arguments, const std::string
         for (const std::string& argument : arguments) argv.push_back((char*)argument.c_str());
         argv.push_back(nullptr);
         execv(KORVANEK_REPORT_PROGRAM, argv.data());
+        // A build folder that the user nobody cannot reach ends here.
+        dprintf(2, "cannot run %s%s\n", KORVANEK_REPORT_PROGRAM, asNobody ? " as the user nobody" : "");
         _exit(127);
     }
     ReportRun run;
