@@ -38,10 +38,11 @@ asan: deps
 test: build freestanding dos asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# Request counts of the disk probe's copy passes, the time of each probe and the
-# bytes a view run sends the terminal.
+# Request counts of the disk probe's copy passes, the time of each probe, the
+# bytes a view run sends the terminal; korvanek-report on 10,000 results files.
 bench: build
 	tools/bench_test_run.py $(BUILD)
+	tools/bench_report.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

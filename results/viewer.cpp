@@ -1,6 +1,7 @@
 #include "results/viewer.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "results/result_fields.h"
 
 void FormatNumber(int32_t value, Text* text)
 {
@@ -52,62 +53,6 @@ static void WriteNamedLine(uint8_t row, TextRef label, uint8_t code, const TextR
     if (code < nameCount) WriteText(names[code]);
 }
 
-static const TextLiteral kTitle("Vysledky mereni: ");
-static const TextLiteral kKb(" kB");
-static const TextLiteral kMb(" MB");
-static const TextLiteral kBytesPerSecond(" B/s");
-static const TextLiteral kUnits(" jednotek");
-
-static const TextLiteral kChosenCpuLabel("Udany typ CPU: ");
-static const TextLiteral kClass1("80286 a nizsi");
-static const TextLiteral kClass2("80386 SX/DX");
-static const TextLiteral kClass3("80486 SX/DX/OVDR");
-static const TextLiteral kClass4("Pentium 1-4");
-static const TextRef kChosenCpuNames[] = {kClass1.bytes, kClass2.bytes, kClass3.bytes, kClass4.bytes};
-
-static const TextLiteral kDetectedCpuLabel("Zjisteny typ CPU: ");
-static const TextLiteral kCpu0("8086/8088");
-static const TextLiteral kCpu1("80286");
-static const TextLiteral kCpu2("80386 a vyssi");
-static const TextRef kDetectedCpuNames[] = {kCpu0.bytes, kCpu1.bytes, kCpu2.bytes};
-
-static const TextLiteral kDetectedNpuLabel("Zjisteny typ NPU: ");
-static const TextLiteral kNpu0("8087");
-static const TextLiteral kNpu1("80287");
-static const TextLiteral kNpu2("80387 a vyssi");
-static const TextRef kDetectedNpuNames[] = {kNpu0.bytes, kNpu1.bytes, kNpu2.bytes};
-
-static const TextLiteral kXmsTotalLabel("Velikost pameti XMS: ");
-static const TextLiteral kXmsLargestLabel("Nejvetsi blok pameti XMS: ");
-static const TextLiteral kBaseMemoryLabel("Velikost konvencni pameti: ");
-static const TextLiteral kHeapFreeLabel("Volna konvencni pamet: ");
-static const TextLiteral kHeapLargestLabel("Nejvetsi blok konvencni RAM: ");
-static const TextLiteral kCapacityLabel("Kapacita aktualniho disku: ");
-static const TextLiteral kFreeLabel("Volne misto na HDD: ");
-static const TextLiteral kByteRateLabel("Prenosova rychlost HDD po bytech: ");
-static const TextLiteral kBlockRateLabel("Prenosova rychlost HDD po KB: ");
-static const TextLiteral kCpuScoreLabel("Vykon hlavniho procesoru: ");
-static const TextLiteral kOemLabel("Vyrobce VGA / BIOS: ");
-static const TextLiteral kVersionLabel("Verze VESA BIOSu: ");
-static const TextLiteral kVideoMemoryLabel("Velikost VRAM: ");
-static const TextLiteral kModesTitle("Video rezimy VESA:");
-
-struct ModeLine {
-    uint8_t flagIndex;
-    const char* name;  // NUL-terminated
-};
-
-static const ModeLine kModeLines[17] = {
-    {0, "640x400x256"},   {1, "640x480x256"},    {2, "800x600x16"},     {3, "800x600x256"},
-    {4, "1024x768x16"},   {5, "1024x768x256"},   {6, "1280x1024x16"},   {7, "1280x1024x256"},
-    {13, "320x200x32K"},  {14, "320x200x64K"},   {15, "320x200x16.7M"}, {16, "640x480x32K"},
-    {17, "640x480x64K"},  {18, "640x480x16.7M"}, {19, "800x600x32K"},   {20, "800x600x64K"},
-    {21, "800x600x16.7M"},
-};
-
-// Whole megabytes, truncated toward zero like two divisions by 1024.
-static int32_t Megabytes(int32_t bytes) { return bytes / 1024 / 1024; }
-
 void ShowResults()
 {
     DiscardPendingKey();
@@ -153,7 +98,7 @@ void ShowResults()
     SetTextColor(kLabelColour, 0, 0);
     SetCursor(49, 4);
     WriteText(kModesTitle.bytes);
-    for (uint8_t i = 0; i < 17; ++i) {
+    for (uint8_t i = 0; i < kStandardModeCount; ++i) {
         const ModeLine& mode = kModeLines[i];
         SetTextColor(runState.vesaModeFlags[mode.flagIndex] != 0 ? 2 : 4, 0, 0);
         SetCursor(50, (uint8_t)(5 + i));

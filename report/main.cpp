@@ -1,0 +1,107 @@
+// korvanek-report [volby] CESTA...: the machines of many results files side by side.
+#include <errno.h>
+#include <stdio.h>
+#include <CLI/CLI.hpp>
+#include "report/report.h"
+
+static const char kUsage[] =
+    "Pouziti: korvanek-report [volby] CESTA...\n"
+    "Porovna stroje ze souboru vysledku (806 B); adresare prohleda i s podadresari.\n"
+    "  --format table|csv|json|html  tvar vystupu (vychozi table: tabulka)\n"
+    "  -o SOUBOR                     zapsat do souboru misto na standardni vystup\n"
+    "  --sort POLE                   radit podle pole (vychozi cpuScore, nejvyssi prvni)\n"
+    "  --reverse                     opacne poradi\n"
+    "  --reference SOUBOR            vykon a rychlosti disku i jako pomer k tomuto stroji\n"
+    "  -h, --help                    tento text\n";
+
+static const int kFailure = 2;
+
+static void Complain(const std::string& message) { fprintf(stderr, "korvanek-report: %s\n", message.c_str()); }
+
+static bool WriteAll(FILE* file, const std::string& text)
+{
+    return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
+}
+
+int main(int argc, char** argv)
+{
+    CLI::App app("korvanek-report");
+    app.set_help_flag();  // the usage text below is the program's own, in its language
+    std::vector<std::string> paths;
+    std::string format = "table", output, sortField = "cpuScore", referencePath;
+    bool reverse = false, help = false;
+    app.add_flag("-h,--help", help);
+    app.add_option("--format", format);
+    app.add_option("-o,--output", output);
+    app.add_option("--sort", sortField);
+    app.add_flag("--reverse", reverse);
+    app.add_option("--reference", referencePath);
+    app.add_option("paths", paths);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        Complain(std::string("chybna volba: ") + error.what());
+        fputs(kUsage, stderr);
+        return kFailure;
+    }
+    if (help) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    if (format != "table" && format != "csv" && format != "json" && format != "html") {
+        Complain("neznamy tvar vystupu: " + SafeText(format) + " (table, csv, json, html)");
+        return kFailure;
+    }
+    if (!IsSortField(sortField)) {
+        Complain("nezname pole pro razeni: " + SafeText(sortField) + " (" + SortFieldList() + ")");
+        return kFailure;
+    }
+
+    Report report;
+    if (!referencePath.empty()) {
+        std::string reason;
+        if (!ReadResultFile(referencePath, &report.reference, &reason)) {
+            Complain("--reference " + SafeText(referencePath) + ": " + reason);
+            return kFailure;
+        }
+        report.hasReference = true;
+    }
+
+    Inputs inputs = CollectInputs(paths);
+    for (const SkippedPath& skipped : inputs.skipped) Complain(skipped.shownPath + ": " + skipped.reason);
+    if (inputs.machines.empty()) {
+        fputs(kUsage, stderr);
+        return kFailure;
+    }
+    report.machines = std::move(inputs.machines);
+    SortMachines(&report.machines, sortField, reverse);
+    if (report.hasReference)
+        for (const MachineRecord& machine : report.machines) report.ratios.push_back(RatiosOf(machine, report.reference));
+
+    std::string text;
+    if (format == "table")
+        WriteTable(report, &text);
+    else if (format == "csv")
+        WriteCsv(report, &text);
+    else if (format == "json")
+        WriteJson(report, &text);
+    else
+        WriteHtml(report, sortField, reverse, &text);
+
+    if (output.empty()) {
+        if (!WriteAll(stdout, text)) {
+            Complain("standardni vystup nelze zapsat (" + ErrorCause(errno) + ")");
+            return kFailure;
+        }
+    } else {
+        FILE* file = fopen(output.c_str(), "wb");
+        bool written = file != nullptr && WriteAll(file, text);
+        int error = errno;
+        if (file != nullptr && fclose(file) != 0 && written) written = false, error = errno;
+        if (!written) {
+            Complain(SafeText(output) + ": nelze zapsat (" + ErrorCause(error) + ")");
+            return kFailure;
+        }
+    }
+    return inputs.skipped.empty() ? 0 : kFailure;
+}

@@ -1,0 +1,127 @@
+// korvanek-report: many results files side by side, as a table, CSV, JSON
+// or one self-contained HTML page. Built on the field table of
+// results/result_fields.h; runs on Linux only.
+#pragma once
+#include <stdint.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "results/result_fields.h"
+
+// One results file as found, with its texts decoded once.
+struct MachineRecord {
+    std::string path;         // the file's path as found, raw bytes
+    std::string shownPath;    // the same as UTF-8 text that holds no control code
+    std::string description;  // machineDescription, CP437 decoded to UTF-8
+    std::string oemName;      // vesaOemName up to its length byte, decoded
+    uint8_t bytes[kResultFileSize];
+};
+
+// A path that gave no record, and why (in the program's words).
+struct SkippedPath {
+    std::string shownPath;
+    std::string reason;
+};
+
+struct Inputs {
+    std::vector<MachineRecord> machines;  // in path order
+    std::vector<SkippedPath> skipped;
+};
+
+// The ratios of one machine to the reference machine; none where the
+// reference value is zero or negative.
+struct MachineRatios {
+    std::optional<double> cpuScore;
+    std::optional<double> diskByteRate;
+    std::optional<double> diskBlockRate;
+};
+
+// What the formats write: the machines in their order and, with a
+// reference, each one's ratios (same index).
+struct Report {
+    std::vector<MachineRecord> machines;
+    bool hasReference = false;
+    MachineRecord reference;
+    std::vector<MachineRatios> ratios;
+};
+
+// ---- decoding (decode.cpp) --------------------------------------------------
+
+// The UTF-8 text of each CP437 code, as the terminal shows the PC's screen:
+// 0x01-0x1F and 0x7F as their picture glyphs, 0x00 and 0xFF as a blank.
+const std::string& Cp437Utf8(uint8_t code);
+std::string DecodeCp437(const uint8_t* bytes, size_t count);
+// Bytes of unknown encoding (a file name) as UTF-8 that acts on no terminal:
+// control codes become the CP437 glyphs of the same code (C1 and invalid
+// sequences U+FFFD), as do the bidirectional overrides.
+std::string SafeText(const std::string& bytes);
+
+// Fills the decoded members from record->bytes and record->path.
+void DecodeMachine(MachineRecord* record);
+// A number field: selectedCpuClass and the measurement numbers.
+int64_t FieldNumber(const MachineRecord& record, const ResultField& field);
+// The name of a class code, or nullptr for a code without one (and for a
+// field that has no code names).
+TextRef CodeName(const ResultField& field, int64_t code);
+// VESA mode numbers (100h + i) whose flag byte is non-zero, ascending.
+std::vector<uint16_t> SupportedModes(const MachineRecord& record);
+// How many of the seventeen standard modes are supported.
+int StandardModesSupported(const MachineRecord& record);
+const ResultField* FindResultField(const std::string& name);
+// The fields by name, for the formats: always found.
+const ResultField& Field(const char* name);
+// A TextRef's characters as UTF-8.
+std::string TextOf(TextRef text);
+// A viewer label as a heading: without its ": " or ":".
+std::string Heading(TextRef label);
+
+// ---- reading (inputs.cpp) ---------------------------------------------------
+
+// A system error number in the program's words ("pristup odepren").
+std::string ErrorCause(int error);
+// Reads one results file; false with *reason set when it cannot be used.
+bool ReadResultFile(const std::string& path, MachineRecord* record, std::string* reason);
+// Every results file of the paths: a file is read as one, a directory is
+// searched (recursively) for regular files of exactly kResultFileSize bytes.
+Inputs CollectInputs(const std::vector<std::string>& paths);
+
+// ---- ordering and ratios (report.cpp) ---------------------------------------
+
+// "file" or a field name of the layout.
+bool IsSortField(const std::string& name);
+std::string SortFieldList();
+// Numbers highest first, texts in ascending order (reverse turns both);
+// ties keep the path order.
+void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
+// value / reference, or none when the reference value is not positive.
+std::optional<double> Ratio(int32_t value, int32_t reference);
+MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& reference);
+// "2.4x" (one decimal from 1 on, two below), or "-" for none.
+std::string RatioText(const std::optional<double>& ratio);
+// The ratio rounded to three decimals, for CSV and JSON.
+double RoundedRatio(double ratio);
+
+// The table's and the page's columns and cells: the viewer's labels and value texts.
+struct ReportCell {
+    std::string text;      // as shown
+    bool isNumber = false;
+    double sortNumber = 0;  // the raw value, for a number column
+};
+struct ReportColumn {
+    std::string heading;
+    bool isNumber = false;
+};
+std::vector<ReportColumn> ReportColumns();
+std::vector<ReportCell> ReportCells(const Report& report, size_t machine);
+// The index of the column a sort field orders, or -1.
+int ColumnOfSortField(const std::string& field);
+// The line that names the reference machine, for the table and the page.
+std::string ReferenceNote(const Report& report);
+
+// ---- formats ----------------------------------------------------------------
+
+void WriteTable(const Report& report, std::string* out);
+void WriteCsv(const Report& report, std::string* out);
+void WriteJson(const Report& report, std::string* out);
+// sortField: the column the rows are ordered by, marked on the page.
+void WriteHtml(const Report& report, const std::string& sortField, bool reverse, std::string* out);

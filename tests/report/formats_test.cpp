@@ -1,0 +1,419 @@
+// The four formats against small reports made here: the table's columns and
+// the viewer's texts, CSV read back by an RFC 4180 reader, JSON read back
+// by the JSON library, the page's markup; and files of hostile bytes in each.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <string.h>
+#include <nlohmann/json.hpp>
+#include "report/report.h"
+#include "tests/report/report_fixtures.h"
+
+namespace {
+
+MachineRecord Machine(const ResultBytes& file, const std::string& path)
+{
+    MachineRecord record;
+    memcpy(record.bytes, file.bytes.data(), sizeof record.bytes);
+    record.path = path;
+    DecodeMachine(&record);
+    return record;
+}
+
+Report ReportOf(const std::vector<MachineRecord>& machines, const MachineRecord* reference = nullptr)
+{
+    Report report;
+    report.machines = machines;
+    if (reference != nullptr) {
+        report.hasReference = true;
+        report.reference = *reference;
+        for (const MachineRecord& machine : machines) report.ratios.push_back(RatiosOf(machine, *reference));
+    }
+    return report;
+}
+
+// Two machines that differ in every shown value, one with edge values.
+std::vector<MachineRecord> TwoMachines()
+{
+    ResultBytes edge;
+    edge.Description("")
+        .U8(layout::kCpuClass, 0)
+        .U8(layout::kDetectedCpu, 3)
+        .U16(layout::kXmsTotalKb, 65535)
+        .U16(layout::kBaseMemoryKb, 0)
+        .S32(layout::kVideoMemoryKb, INT32_MIN)
+        .U16(layout::kVesaVersion, 0x0110)
+        .Oem("")
+        .S32(layout::kDiskCapacity, -1)
+        .S32(layout::kDiskFree, 1048576)
+        .S32(layout::kDiskByteRate, INT32_MAX)
+        .S32(layout::kDiskBlockRate, 0)
+        .S32(layout::kCpuScore, -7)
+        .NoModes()
+        .Mode(0x108);
+    return {Machine(ResultBytes(), "lab/P133.RES"), Machine(edge, "lab/EDGE.RES")};
+}
+
+std::string Table(const Report& report)
+{
+    std::string out;
+    WriteTable(report, &out);
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Characters of a UTF-8 line from one character position to another.
+std::string Characters(const std::string& line, size_t from, size_t to)
+{
+    std::string part;
+    size_t position = 0;
+    for (size_t at = 0; at < line.size(); ++at) {
+        if (((uint8_t)line[at] & 0xC0) != 0x80 && at > 0) ++position;
+        if (position >= from && position < to) part += line[at];
+    }
+    return part;
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    size_t start = text.find_first_not_of(' ');
+    return start == std::string::npos ? "" : text.substr(start);
+}
+
+// The table as cells: the rule's runs of dashes give the columns; the
+// heading lines above it are joined per column.
+struct TableCells {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+};
+
+TableCells ReadTable(const std::string& table)
+{
+    std::vector<std::string> lines = Lines(table);
+    size_t rule = 0;
+    while (rule < lines.size() && lines[rule].rfind("--", 0) != 0) ++rule;
+    EXPECT_LT(rule, lines.size()) << table;
+    std::vector<std::pair<size_t, size_t>> spans;
+    const std::string& dashes = rule < lines.size() ? lines[rule] : "";
+    for (size_t at = 0; at < dashes.size();) {
+        size_t end = dashes.find(' ', at);
+        if (end == std::string::npos) end = dashes.size();
+        spans.push_back({at, end});
+        at = dashes.find_first_not_of(' ', end);
+        if (at == std::string::npos) break;
+    }
+    TableCells cells;
+    for (const auto& span : spans) {
+        std::string heading;
+        for (size_t i = 0; i < rule; ++i) {
+            std::string part = Trimmed(Characters(lines[i], span.first, span.second));
+            if (!part.empty()) heading += (heading.empty() ? "" : " ") + part;
+        }
+        cells.headings.push_back(heading);
+    }
+    for (size_t i = rule + 1; i < lines.size(); ++i) {
+        std::vector<std::string> row;
+        for (const auto& span : spans) {
+            // Nothing may spill into the gap before the next column.
+            EXPECT_EQ(Trimmed(Characters(lines[i], span.second, span.second + 2)), "") << lines[i];
+            row.push_back(Trimmed(Characters(lines[i], span.first, span.second)));
+        }
+        cells.rows.push_back(row);
+    }
+    return cells;
+}
+
+TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
+{
+    TableCells cells = ReadTable(Table(ReportOf(TwoMachines())));
+    std::vector<std::string> headings = {
+        "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Velikost pameti XMS",
+        "Velikost konvencni pameti", "Velikost VRAM", "Verze VESA BIOSu", "Vyrobce VGA / BIOS", "Video rezimy VESA",
+        "Kapacita aktualniho disku", "Volne misto na HDD", "Prenosova rychlost HDD po bytech",
+        "Prenosova rychlost HDD po KB"};
+    EXPECT_EQ(cells.headings, headings);
+    ASSERT_EQ(cells.rows.size(), 2u);
+    std::vector<std::string> first = {"lab/P133.RES", "P133, 64 MB RAM", "Pentium 1-4", "80386 a vyssi",
+                                      "1242778 jednotek", "15168 kB", "640 kB", "2048 kB", "2.0",
+                                      "S3 Incorporated. Trio64", "2/17", "1015 MB", "251 MB", "32768 B/s",
+                                      "5242880 B/s"};
+    // Codes without a name show nothing, -1 bytes is 0 MB and 0110h is 1.16, as on the viewer.
+    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65535 kB", "0 kB",
+                                     "-2147483648 kB", "1.16", "", "0/17", "0 MB", "1 MB", "2147483647 B/s",
+                                     "0 B/s"};
+    EXPECT_EQ(cells.rows[0], first);
+    EXPECT_EQ(cells.rows[1], edge);
+}
+
+TEST(ReportTable, RatiosToTheReferenceInTheirCells)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824).S32(layout::kDiskByteRate, 0),
+                                      "ref/REF.RES");
+    TableCells cells = ReadTable(Table(ReportOf(TwoMachines(), &reference)));
+    ASSERT_EQ(cells.rows.size(), 2u);
+    EXPECT_EQ(cells.rows[0][4], "1242778 jednotek (2.4x)");
+    EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
+    EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
+    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.00x)");
+    EXPECT_EQ(cells.rows[1][14], "0 B/s (0.00x)");
+    EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
+              "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
+}
+
+// RFC 4180: fields split by commas, quoted fields with doubled quotes,
+// records ended by CRLF. Fails the test on anything else.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    for (size_t at = 0; at < text.size();) {
+        std::string& field = records.back().back();
+        if (text[at] == '"' && field.empty()) {
+            for (++at;; ++at) {
+                if (at >= text.size()) {
+                    ADD_FAILURE() << "unclosed quote";
+                    return records;
+                }
+                if (text[at] == '"') {
+                    if (at + 1 < text.size() && text[at + 1] == '"') {
+                        field += '"';
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                field += text[at];
+            }
+            if (at < text.size() && text[at] != ',' && text[at] != '\r') ADD_FAILURE() << "text after a quote";
+            continue;
+        }
+        if (text[at] == ',') {
+            records.back().push_back("");
+            ++at;
+        } else if (text[at] == '\r') {
+            EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << "CR without LF at " << at;
+            at += 2;
+            if (at < text.size()) records.push_back(std::vector<std::string>(1));
+        } else {
+            EXPECT_NE(text[at], '"') << "quote inside an unquoted field at " << at;
+            EXPECT_NE(text[at], '\n') << "bare LF at " << at;
+            field += text[at++];
+        }
+    }
+    return records;
+}
+
+std::string Csv(const Report& report)
+{
+    std::string out;
+    WriteCsv(report, &out);
+    return out;
+}
+
+TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
+{
+    std::string text = Csv(ReportOf(TwoMachines()));
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::vector<std::vector<std::string>> records = ReadCsv(text);
+    std::vector<std::string> heading = {
+        "file", "selectedCpuClass", "machineDescription", "vesaModeFlags", "detectedCpu", "detectedNpu",
+        "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb", "vesaOemName",
+        "vesaVersion", "diskCapacity", "diskFree", "diskByteRate", "diskBlockRate", "cpuScore"};
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], heading);
+    std::vector<std::string> first = {"lab/P133.RES", "4", "P133, 64 MB RAM", "0x101 0x103", "2", "0", "15168",
+                                      "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
+                                      "1065287680", "264175616", "32768", "5242880", "1242778"};
+    std::vector<std::string> edge = {"lab/EDGE.RES", "0", "", "0x108", "3", "0", "65535", "15168", "0", "32768",
+                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "0", "-7"};
+    EXPECT_EQ(records[1], first);
+    EXPECT_EQ(records[2], edge);
+    EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
+}
+
+TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824).S32(layout::kDiskByteRate, 0),
+                                      "REF.RES");
+    std::vector<std::vector<std::string>> records = ReadCsv(Csv(ReportOf(TwoMachines(), &reference)));
+    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(records[0].size(), 22u);
+    EXPECT_EQ(std::vector<std::string>(records[0].end() - 3, records[0].end()),
+              (std::vector<std::string>{"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"}));
+    EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
+              (std::vector<std::string>{"2.4", "", "1"}));
+    EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
+              (std::vector<std::string>{"0", "", "0"}));
+}
+
+nlohmann::json Json(const Report& report)
+{
+    std::string out;
+    WriteJson(report, &out);
+    return nlohmann::json::parse(out);
+}
+
+TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
+{
+    nlohmann::json machines = Json(ReportOf(TwoMachines()));
+    ASSERT_TRUE(machines.is_array());
+    ASSERT_EQ(machines.size(), 2u);
+    nlohmann::json expected = nlohmann::json::parse(R"({
+        "file": "lab/P133.RES",
+        "selectedCpuClass": 4, "selectedCpuClassName": "Pentium 1-4",
+        "machineDescription": "P133, 64 MB RAM",
+        "vesaModeFlags": [257, 259], "standardVesaModes": ["640x480x256", "800x600x256"],
+        "detectedCpu": 2, "detectedCpuName": "80386 a vyssi",
+        "detectedNpu": 0, "detectedNpuName": "8087",
+        "xmsTotalKb": 15168, "xmsLargestKb": 15168, "baseMemoryKb": 640, "heapFree": 32768, "heapLargest": 32768,
+        "videoMemoryKb": 2048, "vesaOemName": "S3 Incorporated. Trio64",
+        "vesaVersion": 512, "vesaVersionText": "2.0",
+        "diskCapacity": 1065287680, "diskFree": 264175616, "diskByteRate": 32768, "diskBlockRate": 5242880,
+        "cpuScore": 1242778})");
+    EXPECT_EQ(machines[0], expected);
+    const nlohmann::json& edge = machines[1];
+    EXPECT_TRUE(edge["selectedCpuClassName"].is_null());
+    EXPECT_TRUE(edge["detectedCpuName"].is_null());
+    EXPECT_EQ(edge["vesaModeFlags"], nlohmann::json::array({0x108}));
+    EXPECT_EQ(edge["standardVesaModes"], nlohmann::json::array());
+    EXPECT_TRUE(edge["videoMemoryKb"].is_number_integer());
+    EXPECT_EQ(edge["videoMemoryKb"], INT32_MIN);
+    EXPECT_EQ(edge["diskByteRate"], INT32_MAX);
+    EXPECT_EQ(edge["vesaVersionText"], "1.16");
+    EXPECT_FALSE(edge.contains("cpuScoreRatio")) << "ratios only with a reference";
+
+    // The layout's order, each name after its code.
+    std::string text;
+    WriteJson(ReportOf(TwoMachines()), &text);
+    std::vector<std::string> keys;
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text);
+    for (auto it = ordered[0].begin(); it != ordered[0].end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "file", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
+                        "standardVesaModes", "detectedCpu", "detectedCpuName", "detectedNpu", "detectedNpuName",
+                        "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb",
+                        "vesaOemName", "vesaVersion", "vesaVersionText", "diskCapacity", "diskFree", "diskByteRate",
+                        "diskBlockRate", "cpuScore"}));
+}
+
+TEST(ReportJson, RatiosAreNumbersOrNull)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824).S32(layout::kDiskByteRate, 0),
+                                      "REF.RES");
+    nlohmann::json machines = Json(ReportOf(TwoMachines(), &reference));
+    EXPECT_EQ(machines[0]["cpuScoreRatio"], 2.4);
+    EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
+    EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
+    EXPECT_EQ(machines[1]["diskBlockRateRatio"], 0.0);
+}
+
+std::string Html(const Report& report)
+{
+    std::string out;
+    WriteHtml(report, "cpuScore", false, &out);
+    return out;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(ReportHtml, OnePageWithNothingFromOutside)
+{
+    std::string page = Html(ReportOf(TwoMachines()));
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(Count(page, "<script"), 1u);
+    EXPECT_EQ(Count(page, "<tr data-index="), 2u);
+    EXPECT_EQ(Count(page, "<rect class=\"bar\""), 6u) << "three charts of two bars";
+    EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
+    // The SVG namespace is a name, not a load; nothing else names a place.
+    std::string rest = page;
+    for (size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);
+    for (const char* load : {"http:", "https:", "src=", "href=", "url(", "@import", "//"})
+        EXPECT_EQ(rest.find(load), std::string::npos) << load;
+    EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\">Vykon hlavniho procesoru</th>"),
+              std::string::npos);
+    // The empty description's bar carries the file name instead.
+    EXPECT_NE(page.find(">lab/EDGE.RES</text>"), std::string::npos);
+}
+
+// ---- hostile bytes ------------------------------------------------------------
+
+// Files whose texts try to act: terminal controls, CSV and JSON breakers,
+// markup, and every byte value.
+std::vector<MachineRecord> HostileMachines()
+{
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i) allBytes += (char)i;
+    return {
+        Machine(ResultBytes().Description("\x1b[2J\x1b]0;pwned\a\x9b" "31m").Oem("\r\n\"quoted\",\\end\\"), "e/ESC.RES"),
+        Machine(ResultBytes().Description("</td></tr><script>alert(1)</script><img src=x onerror=alert(2)>")
+                    .Oem("' onmouseover='alert(3)' \"&amp;"),
+                "e/MARKUP.RES"),
+        Machine(ResultBytes().Description(allBytes.substr(0, 254)).Oem(allBytes.substr(254) + allBytes.substr(0, 253)),
+                "e/ALL.RES"),
+        Machine(ResultBytes().Description("plain"), "e/\x1b[31m\r\n\",<b>.RES"),
+    };
+}
+
+TEST(ReportHostileBytes, NoFormatPassesOnAControlCode)
+{
+    Report report = ReportOf(HostileMachines());
+    std::string table = Table(report), csv = Csv(report), json, html;
+    WriteJson(report, &json);
+    WriteHtml(report, "cpuScore", false, &html);
+    EXPECT_EQ(ControlCodeFault(table, false), "");
+    EXPECT_EQ(ControlCodeFault(csv, true), "");
+    EXPECT_EQ(ControlCodeFault(json, false), "");
+    EXPECT_EQ(ControlCodeFault(html, false), "");
+    // One line per machine in the table: 4 heading lines at most, the rule, 4 rows.
+    EXPECT_EQ(ReadTable(table).rows.size(), 4u);
+}
+
+TEST(ReportHostileBytes, CsvAndJsonGiveTheTextsBackWhole)
+{
+    std::vector<MachineRecord> machines = HostileMachines();
+    Report report = ReportOf(machines);
+    std::vector<std::vector<std::string>> records = ReadCsv(Csv(report));
+    nlohmann::json objects = Json(report);
+    ASSERT_EQ(records.size(), machines.size() + 1);
+    ASSERT_EQ(objects.size(), machines.size());
+    for (size_t i = 0; i < machines.size(); ++i) {
+        std::vector<uint8_t> description(machines[i].bytes + 2, machines[i].bytes + 2 + machines[i].bytes[1]);
+        std::vector<uint8_t> oem(machines[i].bytes + 529, machines[i].bytes + 529 + machines[i].bytes[528]);
+        ASSERT_EQ(records[i + 1].size(), 19u) << "record " << i;
+        EXPECT_EQ(records[i + 1][0], SafeText(machines[i].path));
+        EXPECT_EQ(records[i + 1][2], Cp437ToUtf8(description));
+        EXPECT_EQ(records[i + 1][12], Cp437ToUtf8(oem));
+        EXPECT_EQ(objects[i]["machineDescription"], Cp437ToUtf8(description));
+        EXPECT_EQ(objects[i]["vesaOemName"], Cp437ToUtf8(oem));
+        EXPECT_EQ(objects[i]["file"], SafeText(machines[i].path));
+    }
+    EXPECT_EQ(records[1][12], "\u266a\u25d9\"quoted\",\\end\\");
+}
+
+TEST(ReportHostileBytes, PageHoldsTheirMarkupOnlyAsText)
+{
+    std::string page = Html(ReportOf(HostileMachines()));
+    EXPECT_EQ(Count(page, "<script"), 1u);
+    EXPECT_EQ(Count(page, "<img"), 0u);
+    EXPECT_EQ(Count(page, "onmouseover='"), 0u);
+    EXPECT_EQ(Count(page, "<b>"), 0u);
+    EXPECT_NE(page.find("&lt;/td&gt;&lt;/tr&gt;&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("&#39; onmouseover=&#39;alert(3)&#39; &quot;&amp;amp;"), std::string::npos);
+    EXPECT_EQ(Count(page, "<tr data-index="), 4u);
+}
+
+}  // namespace

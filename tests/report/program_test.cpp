@@ -1,0 +1,187 @@
+// build/korvanek-report from its command line: which paths give records,
+// one line on standard error per path skipped, the exit codes, the usage
+// text, the options, and hostile files in every format.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+#include "tests/report/report_fixtures.h"
+
+namespace {
+
+std::vector<std::string> ErrLines(const ReportRun& run)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(run.err.substr(start, end - start));
+    return lines;
+}
+
+// The "file" of every machine in a JSON report, in order.
+std::vector<std::string> JsonFiles(const ReportRun& run)
+{
+    std::vector<std::string> files;
+    nlohmann::json machines = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_TRUE(machines.is_array()) << run.out;
+    if (!machines.is_array()) return files;
+    for (const nlohmann::json& machine : machines) files.push_back(machine["file"]);
+    return files;
+}
+
+const char kUsageStart[] = "Pouziti: korvanek-report [volby] CESTA...\n";
+
+TEST(ReportProgram, DirectoriesAreSearchedForResultsFilesOnly)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes().S32(layout::kCpuScore, 300));
+    folder.Write("lab/deeper/still/B.RES", ResultBytes().S32(layout::kCpuScore, 200));
+    folder.Write("lab/notes.txt", std::vector<uint8_t>{'h', 'i'});      // other sizes are not results files
+    folder.Write("lab/big.bin", std::vector<uint8_t>(807, 0));
+    folder.Write("lab/Z.RES", ResultBytes().S32(layout::kCpuScore, 100));
+    symlink("lab", folder.Path("lab/loop").c_str());                   // not followed: no loop
+    symlink("A.RES", folder.Path("lab/same.res").c_str());              // the same file: one machine
+    mkfifo(folder.Path("lab/fifo").c_str(), 0644);
+
+    ReportRun run = RunReport({"--format", "json", "lab/"}, folder.root);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(JsonFiles(run), (std::vector<std::string>{"lab/A.RES", "lab/deeper/still/B.RES", "lab/Z.RES"}));
+}
+
+TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode2)
+{
+    ScratchFolder folder;
+    folder.Write("A.RES", ResultBytes());
+    folder.Write("empty.res", std::vector<uint8_t>{});
+    folder.Write("short.res", std::vector<uint8_t>(805, 0));
+    folder.Write("long.res", std::vector<uint8_t>(807, 0));
+    symlink("loop2", folder.Path("loop1").c_str());
+    symlink("loop1", folder.Path("loop2").c_str());
+    mkfifo(folder.Path("fifo").c_str(), 0644);
+
+    ReportRun run = RunReport({"--format", "csv", "missing.res", "empty.res", "A.RES", "short.res", "long.res",
+                               "loop1", "fifo"},
+                              folder.root);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(ErrLines(run), (std::vector<std::string>{
+                                 "korvanek-report: missing.res: nelze nalezt",
+                                 "korvanek-report: empty.res: ma nespravnou velikost (0 B, ne 806 B)",
+                                 "korvanek-report: short.res: ma nespravnou velikost (805 B, ne 806 B)",
+                                 "korvanek-report: long.res: ma nespravnou velikost (807 B, ne 806 B)",
+                                 "korvanek-report: loop1: nelze otevrit (prilis mnoho symbolickych odkazu)",
+                                 "korvanek-report: fifo: neni soubor ani adresar",
+                             }));
+    // The readable file is still reported.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    EXPECT_NE(run.out.find("\r\nA.RES,4,"), std::string::npos) << run.out;
+}
+
+TEST(ReportProgram, UnreadableFilesAndFoldersAreSkippedWithTheirReason)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes());
+    folder.Write("lab/locked/B.RES", ResultBytes());
+    folder.Write("lab/C.RES", ResultBytes());
+    chmod(folder.Path("lab/C.RES").c_str(), 0);
+    chmod(folder.Path("lab/locked").c_str(), 0);
+    // As root every file is readable; the report runs as nobody then.
+    ReportRun run = RunReport({"lab"}, folder.root, true);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(ErrLines(run), (std::vector<std::string>{
+                                 "korvanek-report: lab/locked: adresar nelze precist (pristup odepren)",
+                                 "korvanek-report: lab/C.RES: nelze otevrit (pristup odepren)",
+                             }));
+    EXPECT_NE(run.out.find("lab/A.RES"), std::string::npos) << run.out;
+}
+
+TEST(ReportProgram, NoRecordAtAllGivesTheUsageText)
+{
+    ScratchFolder folder;
+    folder.Write("empty/readme.txt", std::vector<uint8_t>{'x'});
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"empty"}, {"nothing-here"}, {"--format", "csv"}}) {
+        ReportRun run = RunReport(arguments, folder.root);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(kUsageStart), std::string::npos) << run.err;
+    }
+    ReportRun help = RunReport({"--help"}, folder.root);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind(kUsageStart, 0), 0u) << help.out;
+}
+
+TEST(ReportProgram, BadOptionsAreNamed)
+{
+    ScratchFolder folder;
+    folder.Write("A.RES", ResultBytes());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html)\n"},
+        {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
+        {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
+        {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: "},
+        {{"-o", "no/such/dir/out.csv", "A.RES"}, "korvanek-report: no/such/dir/out.csv: nelze zapsat (neexistuje)\n"},
+    };
+    for (const auto& c : cases) {
+        ReportRun run = RunReport(c.arguments, folder.root);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_EQ(run.out, "") << c.message;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    }
+}
+
+TEST(ReportProgram, SortReferenceAndOutputFile)
+{
+    ScratchFolder folder;
+    folder.Write("A.RES", ResultBytes().S32(layout::kCpuScore, 100).S32(layout::kDiskFree, 3000));
+    folder.Write("B.RES", ResultBytes().S32(layout::kCpuScore, 300).S32(layout::kDiskFree, 1000));
+    folder.Write("C.RES", ResultBytes().S32(layout::kCpuScore, 200).S32(layout::kDiskFree, 2000));
+    EXPECT_EQ(JsonFiles(RunReport({"--format", "json", "."}, folder.root)),
+              (std::vector<std::string>{"./B.RES", "./C.RES", "./A.RES"}));
+    EXPECT_EQ(JsonFiles(RunReport({"--format=json", "--sort", "diskFree", "--reverse", "A.RES", "B.RES", "C.RES"},
+                                  folder.root)),
+              (std::vector<std::string>{"B.RES", "C.RES", "A.RES"}));
+
+    ReportRun written = RunReport({"--format", "csv", "--reference", "A.RES", "-o", "out.csv", "."}, folder.root);
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    std::string csv = ReportRun().out;
+    FILE* file = fopen(folder.Path("out.csv").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[4096];
+    size_t got = fread(buffer, 1, sizeof buffer, file);
+    fclose(file);
+    csv.assign(buffer, got);
+    EXPECT_NE(csv.find(",cpuScoreRatio,diskByteRateRatio,diskBlockRateRatio\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",300,3,1,1\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",100,1,1,1\r\n"), std::string::npos) << csv;
+
+    ReportRun table = RunReport({"--reference", "A.RES", "."}, folder.root);
+    EXPECT_NE(table.out.find("300 jednotek (3.0x)"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("200 jednotek (2.0x)"), std::string::npos) << table.out;
+}
+
+TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)
+{
+    ScratchFolder folder;
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i) allBytes += (char)i;
+    folder.Write("h/ESC.RES", ResultBytes().Description("\x1b[2J\x1b]0;x\a\r\n\"<script>alert(1)</script>"));
+    folder.Write("h/ALL.RES", ResultBytes().Description(allBytes.substr(1, 254)).Oem(allBytes.substr(0, 255)));
+    folder.Write("h/\x1b[31m\n.RES", ResultBytes());
+    folder.Write("h/\x1b[32mshort", std::vector<uint8_t>(10, 0));
+    for (const char* format : {"table", "csv", "json", "html"}) {
+        ReportRun run = RunReport({"--format", format, "h", "h/\x1b[32mshort"}, folder.root);
+        EXPECT_EQ(run.exitCode, 2) << format;
+        EXPECT_EQ(ControlCodeFault(run.out, std::string(format) == "csv"), "") << format;
+        EXPECT_EQ(ControlCodeFault(run.err, false), "") << format;
+        EXPECT_EQ(run.err, "korvanek-report: h/\u2190[32mshort: ma nespravnou velikost (10 B, ne 806 B)\n");
+        EXPECT_NE(run.out.find("h/\u2190[31m\u25d9.RES"), std::string::npos) << format;
+    }
+}
+
+}  // namespace
