@@ -3,6 +3,7 @@
 // key wait's keys once the program is waiting for them.
 #pragma once
 #include <signal.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "tests/common/scenario.h"
@@ -28,6 +29,9 @@ struct HostRunOptions {
     int signalAtKeyWait = -1;                  // at this key wait (0 = first) send a signal instead of keys
     int signal = SIGTERM;
     std::string promptAfterEnd;                // written to the terminal after the end, as a shell would
+    // Called at each key wait (0 = first) after its snapshot, before its keys
+    // are typed: to change the drive while the program waits, for instance.
+    std::function<void(size_t)> atKeyWait;
 };
 
 struct HostRun {
