@@ -1,6 +1,7 @@
 #include "results/result_file.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "platform/drive_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -51,6 +52,9 @@ static uint16_t TransferSections(File* file, bool toFile)
 
 void WriteResultFile(const char* name, bool replaceExisting)
 {
+    // A drive that says it has no room for the file is not written: DOSBox's
+    // FAT code would take a new file's bytes on a full disk as if stored.
+    if (DriveFreeBytes() < kResultFileSize) FailSave(false);  // INT 21h AH=36h
     TakeFileStatus();
     File file;
     CreateFile(&file, kScratchName);  // INT 21h AH=3Ch; refuses a read-only one

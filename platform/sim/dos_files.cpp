@@ -114,6 +114,10 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
         return 0;
     }
     int64_t growth = (int64_t)position + count - (int64_t)bytes.size();
+    if (growth > sim.spaceLeftBytes && sim.fullDiskLosesWrites) {
+        *transferred = count;
+        return 0;
+    }
     uint16_t n = count;
     if (growth > sim.spaceLeftBytes) n = (uint16_t)(count - (growth - sim.spaceLeftBytes));
     if (position + n > bytes.size()) {

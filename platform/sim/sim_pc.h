@@ -54,6 +54,9 @@ struct SimPc {
     std::vector<FileFault> fileFaults;
     int64_t spaceLeftBytes = 1LL << 40;      // free on the disk: writes deliver less
                                              // beyond it; a cut or delete frees space
+    // A write beyond the free space answers in full and stores nothing, as
+    // DOSBox's FAT code does for a file that has no cluster yet.
+    bool fullDiskLosesWrites = false;
     int32_t driveCapacityBytes = 1073741824;
     int32_t driveFreeBytes = 536870912;
     uint8_t cpuClass = 2;                    // how FLAGS bits 12-15 behave

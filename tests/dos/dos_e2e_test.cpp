@@ -491,4 +491,68 @@ TEST(DosTestRun, WhatCannotBeReplacedStays)
     }
 }
 
+// On a FAT image that DOSBox keeps itself, the disk really fills: the feeder
+// fills it while the program waits at the question. After A the save then
+// fails on the free space (INT 21h AH=36h) and the old file stays; with room,
+// A replaces the file (AH=41h, then AH=56h on DOSBox's FAT code). Not tried
+// here: a disk full before the probes (DOSBox 0.74 ends with SIGFPE when the
+// disk probe writes on it) and the read-only attribute (its FAT code opens
+// such a file for writing; WhatCannotBeReplacedStays has read-only files).
+TEST(DosTestRun, OnAFatDiskNothingIsLost)
+{
+    SKIP_WITHOUT_PROGRAM();
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+    setup.driveCImage = true;
+    Scenario first = ScenarioFromText(kTestRun);
+    DosBoxRun firstRun = RunScenarioInDosBox(first, setup);
+    ASSERT_TRUE(firstRun.completed) << firstRun.error;
+    ASSERT_EQ(firstRun.transcript.exitCode, 0) << RenderTranscript(firstRun.transcript);
+    std::string name;
+    std::vector<uint8_t> written = ResultFileOf(first, firstRun.transcript, &name);
+    ASSERT_EQ(written.size(), 806u) << "the name on this drive";
+    std::vector<uint8_t> old(806, 0x55);
+
+    struct Case {
+        const char* what;
+        int fillAtWait;      // the feeder fills the drive at this key wait; -1: never
+        const char* keys;    // after the description
+        int exitCode;
+        size_t keyWaits;
+    } cases[] = {
+        {"full at the question, A", 2, "keys \"a\"\nkeys \"x\"\n", 2, 4},
+        {"room, A", -1, "keys \"a\"\n", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario again = ScenarioFromText(std::string(kTestRun) + c.keys);
+        again.files.push_back(ScenarioFile{name, old, false});
+        if (c.fillAtWait >= 0) {
+            std::vector<ScenarioKey>& burst = again.keyWaits[(size_t)c.fillAtWait];
+            burst.insert(burst.begin(), ScenarioKey{kFeederFillDriveWord, ""});
+        }
+        DosBoxRun run = RunScenarioInDosBox(again, setup);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, c.exitCode);
+        ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen)) << "the screen reset";
+        std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
+        if (c.fillAtWait >= 0) {
+            EXPECT_EQ(files.count("FILLER.BIN"), 1u) << "the feeder filled the drive";
+            files.erase("FILLER.BIN");
+        }
+        std::map<std::string, std::vector<uint8_t>> expected = {{name, old}};
+        if (c.exitCode == 0) {
+            ASSERT_EQ(files.count(name), 1u);
+            EXPECT_EQ(files[name].size(), 806u);
+            EXPECT_TRUE(std::equal(written.begin(), written.begin() + 256, files[name].begin())) << "the new run's file";
+            expected[name] = files[name];
+        } else {
+            EXPECT_NE(Row(t.keyWaits.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos)
+                << RenderSnapshot(t.keyWaits.back());
+        }
+        EXPECT_TRUE(files == expected) << "every file as it was, no RESULTS.TMP";
+    }
+}
+
 }  // namespace

@@ -471,7 +471,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         }
         result.transcript.keyWaits.push_back(session.terminal.TakeSnapshot());
         AddForeignCells(session.terminal, ("key wait " + std::to_string(wait + 1)).c_str(), &result.foreignCells);
-        if (options.atKeyWait) options.atKeyWait(wait);
+        if (options.atKeyWait) options.atKeyWait(wait, session.pid);
         if ((int)wait == options.signalAtKeyWait) {
             kill(session.pid, options.signal);
             ++wait;

@@ -30,8 +30,9 @@ struct HostRunOptions {
     int signal = SIGTERM;
     std::string promptAfterEnd;                // written to the terminal after the end, as a shell would
     // Called at each key wait (0 = first) after its snapshot, before its keys
-    // are typed: to change the drive while the program waits, for instance.
-    std::function<void(size_t)> atKeyWait;
+    // are typed, with the program's process: to change the drive while the
+    // program waits, for instance.
+    std::function<void(size_t wait, pid_t program)> atKeyWait;
 };
 
 struct HostRun {

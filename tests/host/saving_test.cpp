@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -163,8 +164,8 @@ void ExpectSaveFailure(const HostRun& run)
     ExpectTerminalUntouched(run);
 }
 
-// Answer A, and the drive fails the replace at one of its steps: the old
-// file stays byte for byte and nothing is left under results.tmp.
+// Answer A, and the drive fails the save at one of its steps: the old file
+// stays byte for byte and nothing is left under results.tmp.
 TEST_F(SmallDrive, AFailedReplaceKeepsTheOldFile)
 {
     SaveFirstFile();
@@ -172,21 +173,28 @@ TEST_F(SmallDrive, AFailedReplaceKeepsTheOldFile)
     const size_t kQuestion = 2;
     struct Case {
         const char* what;
-        std::function<void(SmallDrive*)> atQuestion;
+        std::function<void(SmallDrive*, pid_t)> atQuestion;
     } cases[] = {
-        // Every write of results.tmp then stores nothing: a short write.
-        {"the drive fills", [](SmallDrive* t) { FillDrive(t->folder.run); }},
+        // The drive then has no room for the file: nothing is written.
+        {"the drive fills", [](SmallDrive* t, pid_t) { FillDrive(t->folder.run); }},
+        // Room on the drive, but the third section's write stores only part
+        // of it and the fourth nothing (EFBIG, as on a full quota).
+        {"a write stores less than asked",
+         [](SmallDrive*, pid_t program) {
+             struct rlimit limit = {300, RLIM_INFINITY};
+             ASSERT_EQ(prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0) << strerror(errno);
+         }},
         // The existence test found it writable; rename(2) is then refused.
         {"the old file can no longer be replaced",
-         [](SmallDrive* t) {
+         [](SmallDrive* t, pid_t) {
              ASSERT_TRUE(PinInPlace(t->Path(t->name))) << "bind mount: " << strerror(errno);
              t->pinned = t->Path(t->name);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        options.atKeyWait = [&](size_t wait) {
-            if (wait == kQuestion) c.atQuestion(this);
+        options.atKeyWait = [&](size_t wait, pid_t program) {
+            if (wait == kQuestion) c.atQuestion(this, program);
         };
         HostRun run = Run("second", {"\"a\"", "\"x\""});
         ASSERT_NO_FATAL_FAILURE(ExpectSaveFailure(run));
@@ -241,7 +249,7 @@ TEST_F(SmallDrive, WhatCannotBeReplacedStays)
         std::map<std::string, std::vector<uint8_t>> before = FilesIn(folder.run);
         struct stat oldBefore = {};
         lstat(Path(name).c_str(), &oldBefore);
-        options.atKeyWait = [&](size_t wait) {
+        options.atKeyWait = [&](size_t wait, pid_t) {
             if ((int)wait == c.changeAtWait) c.change(this);
         };
         std::vector<std::string> keys = c.keyWaits == 4 ? std::vector<std::string>{"\"a\"", "\"x\""}

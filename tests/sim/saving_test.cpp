@@ -340,10 +340,38 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         EXPECT_SCREEN_EQ(message.screen, sim.transcript[1]) << "the message on a blank screen";
         EXPECT_TRUE(sim.keyQueue.empty());
         EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+        bool openFailed = !c.faults.empty() &&
+                          (c.faults[0].request == FileRequest::kCreate || c.faults[0].request == FileRequest::kOpen);
         EXPECT_EQ(sim.requestCounts[FileRequest::kClose],
-                  sim.requestCounts[FileRequest::kOpen] + sim.requestCounts[FileRequest::kCreate] -
-                      (c.faults.empty() || c.faults[0].request != FileRequest::kCreate ? 0 : 1))
+                  sim.requestCounts[FileRequest::kOpen] + sim.requestCounts[FileRequest::kCreate] - (openFailed ? 1 : 0))
             << "no file is left open";
+    }
+}
+
+// A drive that answers writes in full and stores nothing when it is full
+// (DOSBox's FAT code, for a file without a cluster): the program writes
+// nothing where the drive says it has less room than the file needs.
+TEST_F(SavingTest, NoSaveWhereTheDriveHasNoRoomForTheFile)
+{
+    for (int32_t space : {-1, 0, 1, 805, 806}) {
+        SCOPED_TRACE(std::to_string(space) + " bytes free");
+        ResetSimulatedPc();
+        SetRunResults();
+        sim.files[kName] = SimFile{OldResults()};
+        sim.spaceLeftBytes = space < 0 ? 0 : space;
+        sim.driveFreeBytes = space;
+        sim.fullDiskLosesWrites = true;
+        sim.keyScript = {Keys({'a'}), Keys({'x'})};
+        RunSimulatedOperation(SaveResults);
+        ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
+        if (space == 806) {
+            EXPECT_EQ(sim.exitCode, kReturned);
+            EXPECT_EQ(sim.files[kName].bytes, screen_support::SectionsOfState());
+            continue;
+        }
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_EQ(sim.files[kName].bytes, OldResults());
+        EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 0) << "nothing is written";
     }
 }
 
@@ -389,9 +417,11 @@ TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
     EXPECT_EQ(sim.files[kName].bytes, fresh);
     EXPECT_EQ(complete, moments);
     using R = FileRequest;
-    std::vector<FileRequest> expected = {R::kOpen,  R::kClose, R::kCreate, R::kWrite, R::kWrite,
-                                         R::kWrite, R::kWrite, R::kClose,  R::kDelete, R::kRename};
-    EXPECT_EQ(requests, expected) << "existence test and close; create, four writes, close; delete, rename";
+    std::vector<FileRequest> expected = {
+        R::kOpen,   R::kClose,                                                    // existence test
+        R::kCreate, R::kWrite, R::kWrite, R::kWrite, R::kWrite, R::kClose,        // the scratch file
+        R::kDelete, R::kRename};                                                  // put in place
+    EXPECT_EQ(requests, expected);
 }
 
 // The replace needs room for the new file beside the old one: a disk with
