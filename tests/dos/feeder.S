@@ -9,7 +9,7 @@
 // Key script (KEYS.BIN), 16-bit little-endian words: the number of keys
 // typed ahead, those keys, then for every key wait the number of keys of
 // its burst and those keys. Each key is the AX that INT 16h AH=00h returns,
-// except two marker words, acted on when they come to the head of the
+// except three marker words, acted on when they come to the head of the
 // queue at a read or a check, and never handed out:
 //   0000h  Break: the feeder executes INT 23h, as DOS does for Ctrl-Break
 //          (DOSBox never does). A handler that returns goes on with the
