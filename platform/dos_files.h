@@ -34,3 +34,16 @@ uint16_t DosCloseFile(FileHandle handle);
 
 // INT 21h AH=41h: deletes the file by name.
 uint16_t DosDeleteFile(const char* name);
+
+// INT 21h AH=56h (DS:DX the old name, ES:DI the new one): gives the file
+// `from` the name `to`. Fails with access denied when a file of the new name
+// exists: it never replaces one.
+uint16_t DosRenameFile(const char* from, const char* to);
+
+// Puts the file `from` in place of the file `to`, so that a complete file
+// stands under one of the two names at every moment. DOS has no request for
+// it: INT 21h AH=41h deletes `to` (a missing `to` is no failure), then AH=56h
+// renames `from`; on Linux one rename(2) does both at once. A read-only file
+// or a directory at `to` is refused. *targetDeleted tells whether `to` is
+// gone: after a failure with it true, `from` holds the only copy.
+uint16_t DosReplaceFile(const char* from, const char* to, bool* targetDeleted);

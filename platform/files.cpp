@@ -96,6 +96,18 @@ void DeleteFile(const char* name)
     NoteStatus(DosDeleteFile(name));
 }
 
+void RenameFile(const char* from, const char* to)
+{
+    NoteStatus(DosRenameFile(from, to));
+}
+
+bool ReplaceFile(const char* from, const char* to)
+{
+    bool targetDeleted = false;
+    NoteStatus(DosReplaceFile(from, to, &targetDeleted));
+    return targetDeleted;
+}
+
 uint16_t TakeFileStatus()
 {
     uint16_t status = pendingStatus;

@@ -26,4 +26,9 @@ int32_t FileSize(File* file);
 bool FileAtEnd(File* file);
 void CloseFile(File* file);
 void DeleteFile(const char* name);
+// Renames `from` to `to`; fails when a file of the new name exists.
+void RenameFile(const char* from, const char* to);
+// Puts `from` in place of the file `to` (DosReplaceFile); true when `to` is
+// gone, so that after a failure `from` holds the only copy.
+bool ReplaceFile(const char* from, const char* to);
 uint16_t TakeFileStatus();

@@ -1,6 +1,7 @@
 #include "results/result_file.h"
 #include "console/banner.h"
 #include "console/console.h"
+#include "platform/drive_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -10,17 +11,23 @@ static const uint16_t kDescriptionSectionBytes = 255;
 
 static const TextLiteral kCannotSave("Vysledky nelze ulozit na disk!");
 
-// A results file that could not be written whole is not left behind as if it
-// were one: the partial file goes, and the run ends with the red message and
-// exit code 2 instead of a silent success.
-[[noreturn]] static void FailSave(const char* name, bool created)
+// The new file is written under this name in the current directory and put
+// under the results name only once it is whole. A results name has its dot
+// ninth, so it is never this one.
+static const char kScratchName[] = "results.tmp";
+
+// The run ends with the red message and exit code 2 instead of a silent
+// success. The scratch file goes when this run created it, unless it holds
+// the only copy of the results (the old file already deleted).
+[[noreturn]] static void FailSave(bool removeScratch)
 {
-    if (created) DeleteFile(name);  // INT 21h AH=41h
+    if (removeScratch) DeleteFile(kScratchName);  // INT 21h AH=41h
     ResetTextMode();
     DiscardPendingKey();
     SetTextColor(7, 0, 0);  // the banner takes its background from here
     DrawBanner(40, 12, 4, kCannotSave.bytes);
-    WaitUntilKeyPressed();
+    ReadKey();
+    ResetTextMode();
     ExitProcess(2);
 }
 
@@ -43,15 +50,26 @@ static uint16_t TransferSections(File* file, bool toFile)
     return moved;
 }
 
-void WriteResultFile(const char* name)
+void WriteResultFile(const char* name, bool replaceExisting)
 {
+    // A drive that says it has no room for the file is not written: DOSBox's
+    // FAT code would take a new file's bytes on a full disk as if stored.
+    if (DriveFreeBytes() < kResultFileSize) FailSave(false);  // INT 21h AH=36h
     TakeFileStatus();
     File file;
-    CreateFile(&file, name);  // INT 21h AH=3Ch
+    CreateFile(&file, kScratchName);  // INT 21h AH=3Ch; refuses a read-only one
     bool created = file.isOpen;
     uint16_t written = TransferSections(&file, true);
     CloseFile(&file);  // INT 21h AH=3Eh
-    if (TakeFileStatus() != 0 || written != kResultFileSize) FailSave(name, created);
+    if (TakeFileStatus() != 0 || written != kResultFileSize) FailSave(created);
+    // Only a file the caller found writable is replaced; otherwise the
+    // rename refuses any file of that name, as DOS does.
+    bool oldDeleted = false;
+    if (replaceExisting)
+        oldDeleted = ReplaceFile(kScratchName, name);  // INT 21h AH=41h, then AH=56h
+    else
+        RenameFile(kScratchName, name);  // INT 21h AH=56h
+    if (TakeFileStatus() != 0) FailSave(!oldDeleted);
 }
 
 static const TextLiteral kMessageStart("Soubor ");

@@ -5,10 +5,15 @@
 
 const uint16_t kResultFileSize = 806;
 
-// Creates or truncates the file and writes the four sections. When the file
-// cannot be written whole, removes what was written, shows the red message,
-// waits for a key and ends the program with exit code 2.
-void WriteResultFile(const char* name);
+// Writes the four sections to the scratch file "results.tmp", closes it and
+// only then puts it under `name`: in place of the file there when
+// replaceExisting (the caller found it writable and may replace it),
+// otherwise only where no file of that name exists. When any step fails,
+// the file under `name` stays as it was and the scratch file goes (unless,
+// on DOS, the old file is already deleted: then it holds the only copy);
+// the red message is shown, a key read, the screen reset and the program
+// ended with exit code 2.
+void WriteResultFile(const char* name, bool replaceExisting);
 // Fills the four sections from the named file, or shows the red message
 // (missing, wrong size, or a read fault), waits for a key and ends the
 // program with exit code 2.

@@ -77,9 +77,11 @@ void SaveResults()
     TakeFileStatus();  // what the probes left pending
     File probeFile;
     OpenFile(&probeFile, name);  // INT 21h AH=3Dh, AL=2: the existence test
+    // A file that did not open with write access counts as absent, and is
+    // then never replaced: the save fails and leaves it as it is.
     if (TakeFileStatus() != 0) {
-        WriteResultFile(name);
+        WriteResultFile(name, false);
         return;
     }
-    if (ConfirmOverwrite(&probeFile)) WriteResultFile(name);
+    if (ConfirmOverwrite(&probeFile)) WriteResultFile(name, true);
 }

@@ -80,3 +80,32 @@ uint16_t DosDeleteFile(const char* name)
     DosRegisters regs = {0x4100, 0, 0, Near(name)};  // INT 21h AH=41h: delete
     return CallDos(&regs) ? regs.ax : 0;
 }
+
+uint16_t DosRenameFile(const char* from, const char* to)
+{
+    // INT 21h AH=56h: DS:DX the old name, ES:DI the new one. ES is DS in this
+    // program already; it is set here all the same, as the request reads it.
+    uint16_t ax = 0x5600, dx = Near(from), di = Near(to);
+    bool failed;
+    asm volatile("pushw %%es\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es\n\t"
+                 "int $0x21\n\t"
+                 "popw %%es"
+                 : "+a"(ax), "+d"(dx), "+D"(di), "=@ccc"(failed)
+                 :
+                 : "memory", "cx");
+    return failed ? ax : 0;
+}
+
+uint16_t DosReplaceFile(const char* from, const char* to, bool* targetDeleted)
+{
+    const uint16_t kFileNotFound = 2;
+    *targetDeleted = false;
+    // Delete, then rename: AH=56h refuses a name that exists. Between the
+    // two, the new file alone is complete, under its own name.
+    uint16_t status = DosDeleteFile(to);  // INT 21h AH=41h; refuses a read-only file
+    if (status == 0) *targetDeleted = true;
+    else if (status != kFileNotFound) return status;
+    return DosRenameFile(from, to);  // INT 21h AH=56h
+}

@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,5 +235,45 @@ uint16_t DosDeleteFile(const char* name)
     // INT 21h AH=41h: a name, whatever it is, as DOS deletes by name
     if (unlink(name) != 0) return NameErrorOf(name, errno);
     ForgetCreatedFile(name);
+    return 0;
+}
+
+// INT 21h AH=56h never replaces a file: renameat2 with RENAME_NOREPLACE, or
+// where the file system lacks it, a new link and the old name's removal.
+uint16_t DosRenameFile(const char* from, const char* to)
+{
+    BeginRequest();
+    struct stat status;
+    if (lstat(from, &status) != 0) return NameErrorOf(from, errno);
+    if (NotARegularFile(status)) return kAccessDenied;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? kAccessDenied : NameErrorOf(to, errno);
+        if (link(from, to) != 0) return errno == EEXIST ? kAccessDenied : NameErrorOf(to, errno);
+        if (unlink(from) != 0) {
+            int error = errno;
+            unlink(to);
+            return DosErrorOf(error);
+        }
+    }
+    ForgetCreatedFile(from);  // renamed away: the name is no longer ours to remove
+    return 0;
+}
+
+// What DOS does in two requests, Linux does in one: rename(2) puts the new
+// file in place of the old one atomically, so *targetDeleted stays false on
+// a failure. The checks are DOS's: a read-only file, or anything but a
+// regular file, is not replaced, although rename(2) would replace it.
+uint16_t DosReplaceFile(const char* from, const char* to, bool* targetDeleted)
+{
+    BeginRequest();
+    *targetDeleted = false;
+    struct stat status;
+    if (lstat(from, &status) != 0) return NameErrorOf(from, errno);
+    if (NotARegularFile(status)) return kAccessDenied;
+    if (lstat(to, &status) == 0 && (WithoutWritePermission(status) || NotARegularFile(status)))
+        return kAccessDenied;
+    if (rename(from, to) != 0) return NameErrorOf(to, errno);
+    *targetDeleted = true;
+    ForgetCreatedFile(from);
     return 0;
 }

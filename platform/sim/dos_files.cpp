@@ -114,6 +114,10 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
         return 0;
     }
     int64_t growth = (int64_t)position + count - (int64_t)bytes.size();
+    if (growth > sim.spaceLeftBytes && sim.fullDiskLosesWrites) {
+        *transferred = count;
+        return 0;
+    }
     uint16_t n = count;
     if (growth > sim.spaceLeftBytes) n = (uint16_t)(count - (growth - sim.spaceLeftBytes));
     if (position + n > bytes.size()) {
@@ -152,4 +156,29 @@ uint16_t DosDeleteFile(const char* name)
     Truncate(&found->second.bytes, 0);
     sim.files.erase(found);
     return 0;
+}
+
+uint16_t DosRenameFile(const char* from, const char* to)
+{
+    if (uint16_t fault = Request(FileRequest::kRename, from)) return fault;
+    auto found = sim.files.find(from);
+    if (found == sim.files.end() || found->second.isDirectory) return kFileNotFound;
+    if (sim.files.count(to) != 0) return kAccessDenied;  // AH=56h never replaces
+    SimFile file = std::move(found->second);
+    sim.files.erase(found);
+    sim.files[to] = std::move(file);
+    // A handle open on the file follows it to its new name.
+    for (auto& open : openFiles)
+        if (open.second.name == from) open.second.name = to;
+    return 0;
+}
+
+// The DOS way: delete, then rename, each a request that can fail.
+uint16_t DosReplaceFile(const char* from, const char* to, bool* targetDeleted)
+{
+    *targetDeleted = false;
+    uint16_t status = DosDeleteFile(to);
+    if (status == 0) *targetDeleted = true;
+    else if (status != kFileNotFound) return status;
+    return DosRenameFile(from, to);
 }

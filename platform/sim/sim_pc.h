@@ -28,11 +28,13 @@ struct SimFile {
 };
 
 // A DOS request the file layer made, for counting and for fault injection.
-enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete };
+// A replace is two of them, as on DOS: kDelete of the old name, then kRename.
+enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete, kRename };
 
 struct FileFault {
     FileRequest request;
-    std::string name;      // the file the request names or acts on; empty: any
+    std::string name;      // the file the request names or acts on (a rename:
+                           // the file's present name); empty: any
     int occurrence = 1;    // the n-th matching request fails (1 = the first)
     uint16_t status = 5;   // DOS error code, 5 = access denied
 };
@@ -54,6 +56,9 @@ struct SimPc {
     std::vector<FileFault> fileFaults;
     int64_t spaceLeftBytes = 1LL << 40;      // free on the disk: writes deliver less
                                              // beyond it; a cut or delete frees space
+    // A write beyond the free space answers in full and stores nothing, as
+    // DOSBox's FAT code does for a file that has no cluster yet.
+    bool fullDiskLosesWrites = false;
     int32_t driveCapacityBytes = 1073741824;
     int32_t driveFreeBytes = 536870912;
     uint8_t cpuClass = 2;                    // how FLAGS bits 12-15 behave

@@ -411,10 +411,14 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
     struct Case {
         const char* answer;  // keys at the question: ignored ones, then the answer
         bool replaced;
-    } cases[] = {{"keys \"q\" Esc Enter \"n\"\n", false}, {"keys \"A\"\n", true}};
+        bool scratchThere;   // a writable RESULTS.TMP before the run: replaced, then gone
+    } cases[] = {{"keys \"q\" Esc Enter \"n\"\n", false, false},
+                 {"keys \"A\"\n", true, false},
+                 {"keys \"a\"\n", true, true}};
     for (const Case& c : cases) {
         Scenario again = ScenarioFromText(std::string(kTestRun) + c.answer);
         again.files.push_back(ScenarioFile{name, old, false});
+        if (c.scratchThere) again.files.push_back(ScenarioFile{"RESULTS.TMP", std::vector<uint8_t>(3000, 0x53), false});
         DosBoxRun run = RunProgram(again);
         ASSERT_TRUE(run.completed) << run.error;
         const Transcript& t = run.transcript;
@@ -424,7 +428,7 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
             << RenderSnapshot(t.keyWaits[2]);
         EXPECT_NE(Row(t.keyWaits[2], 13).find("Ma byt prepsan?   A/N ?"), std::string::npos);
         std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
-        EXPECT_EQ(files.size(), 1u) << "no scratch file and no second results file";
+        EXPECT_EQ(files.size(), 1u) << "no scratch file and no second results file" << (c.scratchThere ? " (a RESULTS.TMP was there)" : "");
         ASSERT_TRUE(files.count(name));
         if (c.replaced) {
             EXPECT_EQ(files[name].size(), 806u);
@@ -435,6 +439,118 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
         }
         // Either way the run ends on the blank screen of the first run.
         EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen));
+    }
+}
+
+// The new file is written as RESULTS.TMP and renamed (INT 21h AH=56h, after
+// AH=41h when it replaces a file). What may not be replaced stays: a
+// read-only file of that name counts as absent, so AH=56h meets it and
+// refuses; a read-only RESULTS.TMP fails the create. Each ends with the
+// message, the key read, the screen reset and exit code 2, every file as it
+// was. (The harness makes a file read-only on the host and runs DOSBox as
+// nobody, as DOSBox 0.74 shows no DOS attribute for it.)
+TEST(DosTestRun, WhatCannotBeReplacedStays)
+{
+    SKIP_WITHOUT_PROGRAM();
+    Scenario first = ScenarioFromText(kTestRun);
+    DosBoxRun firstRun = RunProgram(first);
+    ASSERT_TRUE(firstRun.completed) << firstRun.error;
+    std::string name;
+    ASSERT_EQ(ResultFileOf(first, firstRun.transcript, &name).size(), 806u);
+    std::vector<uint8_t> old(806, 0x55), scratch(100, 0x53);
+
+    struct Case {
+        const char* what;
+        bool oldFile, oldReadOnly;
+        bool scratchFile;   // a read-only RESULTS.TMP
+        const char* keys;   // after the description: [answer,] the key for the message
+        size_t keyWaits;
+    } cases[] = {
+        {"a read-only file of that name", true, true, false, "keys \"x\"\n", 3},
+        {"a read-only RESULTS.TMP", false, false, true, "keys \"x\"\n", 3},
+        {"a read-only RESULTS.TMP, answer A", true, false, true, "keys \"a\"\nkeys \"x\"\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario again = ScenarioFromText(std::string(kTestRun) + c.keys);
+        if (c.oldFile) again.files.push_back(ScenarioFile{name, old, c.oldReadOnly});
+        if (c.scratchFile) again.files.push_back(ScenarioFile{"RESULTS.TMP", scratch, true});
+        DosBoxRun run = RunProgram(again);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, 2);
+        ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
+        EXPECT_NE(Row(t.keyWaits.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos)
+            << RenderSnapshot(t.keyWaits.back());
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen)) << "the screen reset";
+        std::map<std::string, std::vector<uint8_t>> expected;
+        if (c.oldFile) expected[name] = old;
+        if (c.scratchFile) expected["RESULTS.TMP"] = scratch;
+        EXPECT_TRUE(DosFileNames(t.files) == expected) << "every file as it was, nothing added";
+    }
+}
+
+// On a FAT image that DOSBox keeps itself, the disk really fills: the feeder
+// fills it while the program waits at the question. After A the save then
+// fails on the free space (INT 21h AH=36h) and the old file stays; with room,
+// A replaces the file (AH=41h, then AH=56h on DOSBox's FAT code). Not tried
+// here: a disk full before the probes (DOSBox 0.74 ends with SIGFPE when the
+// disk probe writes on it) and the read-only attribute (its FAT code opens
+// such a file for writing; WhatCannotBeReplacedStays has read-only files).
+TEST(DosTestRun, OnAFatDiskNothingIsLost)
+{
+    SKIP_WITHOUT_PROGRAM();
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+    setup.driveCImage = true;
+    Scenario first = ScenarioFromText(kTestRun);
+    DosBoxRun firstRun = RunScenarioInDosBox(first, setup);
+    ASSERT_TRUE(firstRun.completed) << firstRun.error;
+    ASSERT_EQ(firstRun.transcript.exitCode, 0) << RenderTranscript(firstRun.transcript);
+    std::string name;
+    std::vector<uint8_t> written = ResultFileOf(first, firstRun.transcript, &name);
+    ASSERT_EQ(written.size(), 806u) << "the name on this drive";
+    std::vector<uint8_t> old(806, 0x55);
+
+    struct Case {
+        const char* what;
+        int fillAtWait;      // the feeder fills the drive at this key wait; -1: never
+        const char* keys;    // after the description
+        int exitCode;
+        size_t keyWaits;
+    } cases[] = {
+        {"full at the question, A", 2, "keys \"a\"\nkeys \"x\"\n", 2, 4},
+        {"room, A", -1, "keys \"a\"\n", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario again = ScenarioFromText(std::string(kTestRun) + c.keys);
+        again.files.push_back(ScenarioFile{name, old, false});
+        if (c.fillAtWait >= 0) {
+            std::vector<ScenarioKey>& burst = again.keyWaits[(size_t)c.fillAtWait];
+            burst.insert(burst.begin(), ScenarioKey{kFeederFillDriveWord, ""});
+        }
+        DosBoxRun run = RunScenarioInDosBox(again, setup);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, c.exitCode);
+        ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen)) << "the screen reset";
+        std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
+        if (c.fillAtWait >= 0) {
+            EXPECT_EQ(files.count("FILLER.BIN"), 1u) << "the feeder filled the drive";
+            files.erase("FILLER.BIN");
+        }
+        std::map<std::string, std::vector<uint8_t>> expected = {{name, old}};
+        if (c.exitCode == 0) {
+            ASSERT_EQ(files.count(name), 1u);
+            EXPECT_EQ(files[name].size(), 806u);
+            EXPECT_TRUE(std::equal(written.begin(), written.begin() + 256, files[name].begin())) << "the new run's file";
+            expected[name] = files[name];
+        } else {
+            EXPECT_NE(Row(t.keyWaits.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos)
+                << RenderSnapshot(t.keyWaits.back());
+        }
+        EXPECT_TRUE(files == expected) << "every file as it was, no RESULTS.TMP";
     }
 }
 

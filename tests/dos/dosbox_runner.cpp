@@ -1,4 +1,5 @@
 #include "tests/dos/dosbox_runner.h"
+#include "tests/dos/fat_image.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -125,8 +126,10 @@ std::string BuildConfig(const fs::path& folder, const DosBoxSetup& setup)
          << "[mixer]\nnosound=true\n"
          << "[midi]\nmpu401=none\nmididevice=none\n"
          << "[autoexec]\n@echo off\n"
-         << "mount c \"" << (folder / "c").string() << "\""
-         << (setup.driveSize.empty() ? "" : " -size " + setup.driveSize) << "\n"
+         << (setup.driveCImage ? "imgmount c \"" + (folder / "c.img").string() + "\" -size " + kFatImageGeometry +
+                                      " -t hdd -fs fat\n"
+                               : "mount c \"" + (folder / "c").string() + "\"" +
+                                     (setup.driveSize.empty() ? "" : " -size " + setup.driveSize) + "\n")
          << "mount d \"" << (folder / "d").string() << "\"\n"
          << "c:\n"
          << "D:\\RUN.BAT\n"
@@ -313,8 +316,13 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     };
 
     bool written = true;
-    for (const ScenarioFile& file : scenario.files)
-        written = written && WriteBytes(driveC / file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    if (setup.driveCImage) {
+        std::string imageError;
+        if (!MakeFatImage((folder / "c.img").string(), scenario.files, &imageError)) return failInFolder(imageError);
+    } else {
+        for (const ScenarioFile& file : scenario.files)
+            written = written && WriteBytes(driveC / file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    }
     written = written && WriteBytes(driveD / programName, program) && WriteBytes(driveD / "FEEDER.COM", feeder) &&
               WriteBytes(driveD / "KEYS.BIN", keyScript) &&
               WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName)) &&
@@ -324,9 +332,10 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
                   WriteBytes(driveD / "IN.TXT", std::string(scenario.standardInput.begin(), scenario.standardInput.end()));
     if (!written) return failInFolder("cannot write the run's files");
 
-    bool asNobody = anyReadOnly && geteuid() == 0;
+    // In an image the read-only attribute is DOS's own.
+    bool asNobody = anyReadOnly && geteuid() == 0 && !setup.driveCImage;
     for (const ScenarioFile& file : scenario.files)
-        if (file.readOnly) chmod((driveC / file.name).c_str(), 0444);
+        if (file.readOnly && !setup.driveCImage) chmod((driveC / file.name).c_str(), 0444);
     if (asNobody) {
         // nobody writes the snapshots, the exit code and DOSBox's settings.
         for (const fs::path& dir : {folder, driveC, driveD}) chmod(dir.c_str(), 0777);
@@ -362,6 +371,8 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
         run.transcript.finalScreen = finals[0];
     }
 
+    if (setup.driveCImage && !ReadFatImage((folder / "c.img").string(), &run.transcript.files, &error))
+        return failInFolder(error);
     for (const auto& entry : fs::directory_iterator(driveC)) {
         if (!entry.is_regular_file()) continue;
         std::string bytes;

@@ -30,6 +30,10 @@ struct DosBoxSetup {
     // it: "bytes per sector,sectors per cluster,total clusters,free
     // clusters". Empty: DOSBox's 512,127,16383,4031.
     std::string driveSize;
+    // C: a FAT16 hard disk image of 17 MB (fat_image.h) instead of a host
+    // folder: DOSBox's own FAT code keeps it, so a full disk and a read-only
+    // attribute are real. driveSize does not apply.
+    bool driveCImage = false;
     int timeoutSeconds = 120;             // DOSBox is killed after this
     bool keepFolder = false;              // leave the run's folder for a look
 };
@@ -39,6 +43,10 @@ struct DosBoxSetup {
 // execute INT 23h, this one INT 24h as for a write-protected disk.
 const uint16_t kFeederBreakWord = 0x0000;
 const uint16_t kFeederCriticalErrorWord = 0xFFFF;
+// This one makes it fill drive C: to its last byte (a file C:\FILLER.BIN),
+// a full disk from then on; it needs a drive that DOSBox keeps itself
+// (driveCImage), as a host folder takes every write.
+const uint16_t kFeederFillDriveWord = 0xFFFE;
 
 // What the program's INT 24h handler did for one kFeederCriticalErrorWord.
 struct FeederCriticalError {

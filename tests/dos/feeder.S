@@ -9,7 +9,7 @@
 // Key script (KEYS.BIN), 16-bit little-endian words: the number of keys
 // typed ahead, those keys, then for every key wait the number of keys of
 // its burst and those keys. Each key is the AX that INT 16h AH=00h returns,
-// except two marker words, acted on when they come to the head of the
+// except three marker words, acted on when they come to the head of the
 // queue at a read or a check, and never handed out:
 //   0000h  Break: the feeder executes INT 23h, as DOS does for Ctrl-Break
 //          (DOSBox never does). A handler that returns goes on with the
@@ -20,6 +20,9 @@
 //          retry and ignore allowed; AL=02h: drive C:; DI=0000h) and
 //          records the screen after it in a 'C' record with the AL that
 //          the handler answered.
+//   FFFEh  fill the drive: the feeder writes C:\FILLER.BIN until the disk
+//          takes less than asked, so that the program meets a full disk
+//          from then on (on a drive that DOS keeps, not a host folder).
 //
 // Snapshot file (SNAP.BIN), records of 4004 bytes: 'S', kind ('W' at a key
 // wait, 'F' for the final screen, 'C' after an INT 24h), cursor column and
@@ -64,6 +67,7 @@ enterKey:       .word 0x1C0D
 savedSp:        .word 0         // SP around a handler that may not return with IRET
 recordHeader:   .byte 'S', 'W', 0, 0
 snapshotPath:   .space 80
+fillerPath:     .asciz "C:\\FILLER.BIN"
 // The device header INT 24h points BP:SI at: the end of the chain, a block
 // device, no routines.
 deviceHeader:   .word 0xFFFF, 0xFFFF, 0x0000, 0, 0
@@ -77,6 +81,7 @@ deviceHeader:   .word 0xFFFF, 0xFFFF, 0x0000, 0, 0
         .equ kServiceSegment, 0xF000    // DOSBox's BIOS and service code
         .equ kBreakWord, 0x0000
         .equ kCriticalErrorWord, 0xFFFF
+        .equ kFillDriveWord, 0xFFFE
         .equ kCriticalErrorAx, 0x3F02   // disk write in the data area, fail/retry/ignore allowed; drive C:
         .equ kWriteProtected, 0x0000    // INT 24h error code in DI
 
@@ -159,10 +164,15 @@ TakeMarkers:
         movw    %cs:(%bx), %ax
         cmpw    $kBreakWord, %ax
         je      15f
+        cmpw    $kFillDriveWord, %ax
+        je      21f
         cmpw    $kCriticalErrorWord, %ax
         jne     16f
         addw    $2, %cs:queueHead
         call    RaiseCriticalError
+        jmp     14b
+21:     addw    $2, %cs:queueHead
+        call    FillDrive
         jmp     14b
 15:     addw    $2, %cs:queueHead
         pusha
@@ -196,6 +206,46 @@ RaiseCriticalError:
         movb    $'C', %al
         call    WriteSnapshot
         popw    %es
+        popw    %ds
+        popa
+        ret
+
+// Fills drive C: with copies of the screen's 4000 bytes as C:\FILLER.BIN,
+// as the feeder's own process, until a write takes less. Keeps every
+// register.
+FillDrive:
+        pusha
+        pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
+        int     $0x21
+        movw    %bx, callerPsp
+        movb    $0x50, %ah              // INT 21h AH=50h: set current PSP
+        movw    feederPsp, %bx
+        int     $0x21
+        movb    $0x3C, %ah              // INT 21h AH=3Ch: create
+        xorw    %cx, %cx
+        movw    $fillerPath, %dx
+        int     $0x21
+        jc      19f
+        movw    %ax, %bx
+        pushw   %ds
+        movw    $0xB800, %dx
+        movw    %dx, %ds
+        xorw    %dx, %dx
+18:     movw    $4000, %cx
+        movb    $0x40, %ah              // INT 21h AH=40h: write
+        int     $0x21
+        jc      20f
+        cmpw    %cx, %ax
+        je      18b                     // until the disk takes less than asked
+20:     popw    %ds
+        movb    $0x3E, %ah              // INT 21h AH=3Eh: close
+        int     $0x21
+19:     movb    $0x50, %ah              // INT 21h AH=50h: back to the caller's PSP
+        movw    callerPsp, %bx
+        int     $0x21
         popw    %ds
         popa
         ret

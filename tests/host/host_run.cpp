@@ -629,6 +629,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
             tcgetattr(session.slave, &now);
             result.termiosAfterContinue = TermiosChange(before, now);
         }
+        if (options.atKeyWait) options.atKeyWait(wait, session.program);
         if ((int)wait == options.signalAtKeyWait) {
             kill(session.program, options.signal);
             ++wait;

@@ -47,6 +47,10 @@ struct HostRunOptions {
     int blockOutputAtKeyWait = -1;
     int endWhileBlockedMs = 3000;
     std::string keysWhileBlocked;              // typed once the output is full, before the signal
+    // Called at each key wait (0 = first) after its snapshot, before its keys
+    // are typed, with the program's process: to change the drive while the
+    // program waits, for instance.
+    std::function<void(size_t wait, pid_t program)> atKeyWait;
 };
 
 struct HostRun {

@@ -196,6 +196,86 @@ TEST_F(FilesInDirectory, FullDiskGivesAShortWriteWithSuccess)
     EXPECT_EQ(DosCloseFile(handle), 0);
 }
 
+// Renaming never replaces a file (AH=56h); replacing puts the new file in
+// place of a writable regular file only. Either way a refused request leaves
+// both names as they were.
+struct RenameCase {
+    const char* name;
+    std::function<void()> setUp;  // "new.tmp" holds "new" unless set up otherwise
+    bool replace;                 // DosReplaceFile, else DosRenameFile
+    uint16_t status;
+};
+
+const RenameCase kRenameCases[] = {
+    {"rename_to_a_free_name", [] {}, false, 0},
+    {"rename_over_a_file", [] { std::ofstream("old.res") << "old"; }, false, 5},
+    {"rename_over_a_read_only_file", [] { std::ofstream("old.res") << "old"; chmod("old.res", 0444); }, false, 5},
+    {"rename_over_a_directory", [] { mkdir("old.res", 0755); }, false, 5},
+    {"rename_over_a_dangling_link", [] { symlink("nowhere", "old.res"); }, false, 5},
+    {"rename_of_a_missing_file", [] { unlink("new.tmp"); }, false, 2},
+    {"replace_a_file", [] { std::ofstream("old.res") << "old"; }, true, 0},
+    {"replace_where_none_is", [] {}, true, 0},
+    {"replace_a_read_only_file", [] { std::ofstream("old.res") << "old"; chmod("old.res", 0444); }, true, 5},
+    {"replace_a_directory", [] { mkdir("old.res", 0755); }, true, 5},
+    {"replace_a_link", [] { std::ofstream("t") << "old"; symlink("t", "old.res"); }, true, 5},
+    {"replace_with_a_missing_file", [] { unlink("new.tmp"); std::ofstream("old.res") << "old"; }, true, 2},
+};
+
+class RenameAndReplace : public InScratchDirectory, public testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameAndReplace, AnswerAsDos)
+{
+    const RenameCase& c = GetParam();
+    WriteBytes("new.tmp", "new");
+    c.setUp();
+    struct stat before;
+    bool oldExisted = lstat("old.res", &before) == 0;
+    bool oldIsFile = oldExisted && S_ISREG(before.st_mode);
+    std::string oldBytes = oldIsFile ? ReadBytes("old.res") : "";
+    bool newExisted = access("new.tmp", F_OK) == 0;
+    bool targetDeleted = false;
+    uint16_t status = c.replace ? DosReplaceFile("new.tmp", "old.res", &targetDeleted)
+                                : DosRenameFile("new.tmp", "old.res");
+    EXPECT_EQ(status, c.status);
+    if (status == 0) {
+        EXPECT_EQ(ReadBytes("old.res"), "new");
+        EXPECT_NE(access("new.tmp", F_OK), 0) << "the scratch name is gone";
+        return;
+    }
+    EXPECT_FALSE(targetDeleted) << "one rename(2): nothing is deleted on a failure";
+    struct stat after;
+    EXPECT_EQ(lstat("old.res", &after) == 0, oldExisted);
+    if (oldExisted) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (oldIsFile) EXPECT_EQ(ReadBytes("old.res"), oldBytes);
+    }
+    EXPECT_EQ(access("new.tmp", F_OK) == 0, newExisted);
+    if (newExisted) EXPECT_EQ(ReadBytes("new.tmp"), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RenameAndReplace, testing::ValuesIn(kRenameCases),
+                         [](const testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+// The replace is a rename, not a rewrite: the old file's data stay with any
+// other name it has, and the results name gets a new file in one step.
+TEST_F(FilesInDirectory, ReplaceGivesTheNameANewFile)
+{
+    WriteBytes("old.res", "old");
+    ASSERT_EQ(link("old.res", "other.name"), 0);
+    WriteBytes("new.tmp", "new");
+    struct stat newFile;
+    ASSERT_EQ(stat("new.tmp", &newFile), 0);
+    bool targetDeleted = false;
+    ASSERT_EQ(DosReplaceFile("new.tmp", "old.res", &targetDeleted), 0);
+    EXPECT_TRUE(targetDeleted);
+    struct stat placed;
+    ASSERT_EQ(stat("old.res", &placed), 0);
+    EXPECT_EQ(placed.st_ino, newFile.st_ino);
+    EXPECT_EQ(ReadBytes("old.res"), "new");
+    EXPECT_EQ(ReadBytes("other.name"), "old");
+}
+
 TEST(Files, HandlesThatAreNotOpenFiles)
 {
     uint16_t transferred;

@@ -151,15 +151,16 @@ TEST_F(InFreshDirectory, EndSignalListHoldsTheScratchFilesMadeAndNotYetGone)
         EXPECT_EQ(DosCloseFile(handle), 0);
     }
     EXPECT_EQ(DosDeleteFile("infiled.tmp"), 0);
-    ASSERT_EQ(rename("results.tmp", "final.res"), 0);
-    ForgetCreatedFile("results.tmp");  // as the file layer's rename does
-    // A file of a scratch name that this process did not make stays.
+    ASSERT_EQ(DosRenameFile("results.tmp", "final.res"), 0);
+    // Files of scratch names that this process did not make stay.
     Write("infiled.tmp", "someone else's");
+    Write("results.tmp", "someone else's too");
 
     RemoveCreatedScratchFiles();
     EXPECT_FALSE(Exists("testrwd.tmp"));
     EXPECT_FALSE(Exists("outfiled.tmp"));
     EXPECT_EQ(Read("infiled.tmp"), "someone else's");
+    EXPECT_EQ(Read("results.tmp"), "someone else's too");
     EXPECT_TRUE(Exists("final.res"));
     EXPECT_TRUE(Exists("other.tmp")) << "not a scratch name";
 }

@@ -23,6 +23,13 @@ void Poison(uint8_t seed)
 }
 
 
+std::vector<std::string> NamesInDirectory()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : sim.files) names.push_back(entry.first);
+    return names;
+}
+
 // Loads through RunSimulatedOperation, so that a load that fails comes back
 // with its exit code instead of waiting for a key nobody types.
 Text loadName;
@@ -38,7 +45,7 @@ TEST_F(ResultFile, WriteThenLoadRestoresEveryByteOfTheFourSections)
 {
     Poison(11);
     std::vector<uint8_t> written = SectionsOfState();
-    WriteResultFile("ROUND.RES");
+    WriteResultFile("ROUND.RES", false);
     ASSERT_EQ(sim.files.count("ROUND.RES"), 1u);
     EXPECT_EQ(sim.files["ROUND.RES"].bytes, written) << "the file is the four sections, nothing else";
 
@@ -65,7 +72,7 @@ TEST_F(ResultFile, DescriptionOf254CharactersSurvivesWhole)
     std::string description;
     for (int i = 0; i < 254; ++i) description += (char)(33 + i % 90);
     runState.machineDescription = MakeText(description);
-    WriteResultFile("LONG.RES");
+    WriteResultFile("LONG.RES", false);
     const std::vector<uint8_t>& file = sim.files["LONG.RES"].bytes;
     ASSERT_EQ(file.size(), 806u);
     EXPECT_EQ(file[1], 254);
@@ -122,7 +129,7 @@ TEST_F(ResultFile, FieldsLandAtTheirFileOffsets)
         if (c.width == 1) SetMeasurementU8(c.blockOffset, (uint8_t)c.value);
         if (c.width == 2) SetMeasurementU16(c.blockOffset, (uint16_t)c.value);
         if (c.width == 4) SetMeasurementS32(c.blockOffset, (int32_t)c.value);
-        WriteResultFile("F.RES");
+        WriteResultFile("F.RES", false);
         const std::vector<uint8_t>& file = sim.files["F.RES"].bytes;
         ASSERT_EQ(file.size(), 806u);
         std::vector<uint8_t> expected(806);
@@ -137,7 +144,7 @@ TEST_F(ResultFile, SectionsBeforeTheMeasurementsLandAtTheirOffsets)
     runState.machineDescription = MakeText("AB");
     runState.vesaModeFlags[0] = 1;
     runState.vesaModeFlags[255] = 7;
-    WriteResultFile("S.RES");
+    WriteResultFile("S.RES", false);
     std::vector<uint8_t> expected(806);
     expected[0] = 3;
     expected[1] = 2;
@@ -148,16 +155,34 @@ TEST_F(ResultFile, SectionsBeforeTheMeasurementsLandAtTheirOffsets)
     EXPECT_EQ(sim.files["S.RES"].bytes, expected);
 }
 
-TEST_F(ResultFile, WriterTruncatesAnExistingFile)
+// The writer replaces a file only when its caller says so; otherwise a file
+// of that name stops the save and stays as it was.
+TEST_F(ResultFile, WriterReplacesAnExistingFileOnlyWhenAsked)
 {
-    sim.files["OLD.RES"].bytes = std::vector<uint8_t>(1000, 0xEE);
-    runState.selectedCpuClass = 2;
-    WriteResultFile("OLD.RES");
-    EXPECT_EQ(sim.files["OLD.RES"].bytes, ResultImage().U8(offsets::kCpuClass, 2).bytes);
+    for (bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replace" : "new file only");
+        ResetSimulatedPc();
+        sim.files["OLD.RES"].bytes = std::vector<uint8_t>(1000, 0xEE);
+        runState.selectedCpuClass = 2;
+        sim.keyScript = {Keys({'x'})};
+        if (replace)
+            RunSimulatedOperation([] { WriteResultFile("OLD.RES", true); });
+        else
+            RunSimulatedOperation([] { WriteResultFile("OLD.RES", false); });
+        if (replace) {
+            EXPECT_EQ(sim.exitCode, kReturned);
+            EXPECT_EQ(sim.files["OLD.RES"].bytes, ResultImage().U8(offsets::kCpuClass, 2).bytes);
+        } else {
+            EXPECT_EQ(sim.exitCode, 2);
+            EXPECT_EQ(sim.files["OLD.RES"].bytes, std::vector<uint8_t>(1000, 0xEE));
+        }
+        EXPECT_EQ(NamesInDirectory(), std::vector<std::string>{"OLD.RES"});
+    }
 }
 
 // A results file that cannot be written whole ends the run with the red
-// message and exit code 2, and leaves no file that would pass for results.
+// message and exit code 2, and leaves no file that would pass for results:
+// neither under its name nor under the scratch name.
 TEST_F(ResultFile, WriterFaultsEndTheRunWithTheMessageAndLeaveNoFile)
 {
     struct Case {
@@ -165,22 +190,61 @@ TEST_F(ResultFile, WriterFaultsEndTheRunWithTheMessageAndLeaveNoFile)
         FileFault fault;
         int64_t spaceLeftBytes;
     } cases[] = {
-        {"the create fails", FileFault{FileRequest::kCreate, "", 1, 5}, 1 << 20},
+        {"the create fails", FileFault{FileRequest::kCreate, "results.tmp", 1, 5}, 1 << 20},
         {"a section's write fails", FileFault{FileRequest::kWrite, "", 3, 29}, 1 << 20},
         {"the close fails", FileFault{FileRequest::kClose, "", 1, 29}, 1 << 20},
         {"the disk fills", FileFault{FileRequest::kOpen, "never", 1, 5}, 300},
+        {"the rename fails", FileFault{FileRequest::kRename, "results.tmp", 1, 5}, 1 << 20},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ResetSimulatedPc();
         Poison(3);
         sim.fileFaults = {c.fault};
         sim.spaceLeftBytes = c.spaceLeftBytes;
         sim.keyScript = {Keys({'x'})};
-        RunSimulatedOperation([] { WriteResultFile("FAIL.RES"); });
-        EXPECT_EQ(sim.exitCode, 2) << c.what;
-        EXPECT_EQ(sim.files.count("FAIL.RES"), 0u) << c.what;
-        ASSERT_EQ(sim.transcript.size(), 1u) << c.what;
+        RunSimulatedOperation([] { WriteResultFile("FAIL.RES", false); });
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_TRUE(sim.files.empty()) << sim.files.begin()->first;
+        ASSERT_EQ(sim.transcript.size(), 1u);
         ExpectBanner(sim.transcript[0], 12, "Vysledky nelze ulozit na disk!", 4, 7);
+        EXPECT_TRUE(sim.keyQueue.empty()) << "the key that ends the wait is read";
+        EXPECT_TRUE(IsBlankMode3(sim.finalScreen)) << RenderSnapshot(sim.finalScreen);
+    }
+}
+
+// What may already stand under the scratch name: a writable file is
+// replaced, a read-only one (or a directory) fails the save and stays.
+TEST_F(ResultFile, AScratchNameInUseIsReplacedOnlyWhenWritable)
+{
+    struct Case {
+        const char* what;
+        bool readOnly, isDirectory;
+        int exitCode;
+    } cases[] = {
+        {"writable", false, false, kReturned},
+        {"read-only", true, false, 2},
+        {"a directory", false, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        SimFile& scratch = sim.files["results.tmp"];
+        scratch.bytes = c.isDirectory ? std::vector<uint8_t>() : std::vector<uint8_t>(900, 0x33);
+        scratch.readOnly = c.readOnly;
+        scratch.isDirectory = c.isDirectory;
+        SimFile before = scratch;
+        sim.keyScript = {Keys({'x'})};
+        RunSimulatedOperation([] { WriteResultFile("NEW.RES", false); });
+        EXPECT_EQ(sim.exitCode, c.exitCode);
+        if (c.exitCode == kReturned) {
+            EXPECT_EQ(NamesInDirectory(), std::vector<std::string>{"NEW.RES"});
+            EXPECT_EQ(sim.files["NEW.RES"].bytes.size(), 806u);
+        } else {
+            EXPECT_EQ(NamesInDirectory(), std::vector<std::string>{"results.tmp"});
+            EXPECT_EQ(sim.files["results.tmp"].bytes, before.bytes) << "left as it was";
+            EXPECT_EQ(sim.files["results.tmp"].readOnly, before.readOnly);
+        }
     }
 }
 
@@ -352,28 +416,31 @@ TEST(ResultFileLoad, KeysTypedDuringTheLoadCountTheSame)
     }
 }
 
-// A test run whose results file cannot be created says so and ends with
-// exit code 2.
-TEST(ResultFileLoad, TestRunWhoseResultsFileCannotBeCreatedEndsWithExitCode2)
+// A test run whose results file cannot be made says so, reads the key that
+// ends the wait, resets the screen and ends with exit code 2.
+TEST(ResultFileLoad, TestRunWhoseResultsFileCannotBeMadeEndsWithExitCode2)
 {
-    auto run = [](const std::string& faultName) {
+    struct Case {
+        const char* what;
+        FileFault fault;
+    } cases[] = {
+        {"the scratch file cannot be created", FileFault{FileRequest::kCreate, "results.tmp", 1, 5}},
+        {"it cannot be renamed", FileFault{FileRequest::kRename, "results.tmp", 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         sim = SimPc{};
         sim.argument = "/t";
-        sim.keyScript = {Keys({kKeyEnter}), Typed("486\r"), Keys({'x'})};
-        if (!faultName.empty()) sim.fileFaults = {FileFault{FileRequest::kCreate, faultName, 1, 5}};
+        sim.keyScript = {Keys({kKeyEnter}), Typed("486\r"), Keys({'x', 'y'})};
+        sim.fileFaults = {c.fault};
         RunSimulated();
-    };
-    run("");
-    ASSERT_EQ(sim.exitCode, 0);
-    ASSERT_EQ(sim.files.size(), 1u) << "the results file alone";
-    std::string name = sim.files.begin()->first;
-    EXPECT_EQ(sim.files[name].bytes.size(), 806u);
-
-    run(name);
-    EXPECT_EQ(sim.exitCode, 2);
-    EXPECT_TRUE(sim.files.empty());
-    ASSERT_EQ(sim.transcript.size(), 3u);
-    ExpectMessageOnBlankScreen(sim.transcript[2], "Vysledky nelze ulozit na disk!");
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_TRUE(sim.files.empty()) << sim.files.begin()->first;
+        ASSERT_EQ(sim.transcript.size(), 3u);
+        ExpectMessageOnBlankScreen(sim.transcript[2], "Vysledky nelze ulozit na disk!");
+        EXPECT_EQ(sim.keyQueue.size(), 1u) << "one key read, the one after it left";
+        EXPECT_TRUE(IsBlankMode3(sim.finalScreen)) << RenderSnapshot(sim.finalScreen);
+    }
 }
 
 }  // namespace

@@ -283,6 +283,188 @@ TEST_F(SavingTest, AReadOnlyFileOfThatNameCountsAsAbsentAndStays)
     ASSERT_EQ(sim.transcript.size(), 1u) << "no question, only the message";
     EXPECT_NE(SnapshotRow(sim.transcript[0], 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
     EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
+    EXPECT_TRUE(sim.files[kName].readOnly);
+    EXPECT_EQ(FileNames(), std::vector<std::string>{kName}) << "no scratch file left";
+    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+}
+
+// --- Replacing a file: the new one under results.tmp first -------------
+
+const char kScratch[] = "results.tmp";
+
+// 806 bytes of an earlier run, which a failed replace must leave whole.
+std::vector<uint8_t> OldResults()
+{
+    std::vector<uint8_t> bytes(806);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)(i * 7 + 1);
+    return bytes;
+}
+
+// Answer A to the question for the file kName, then every step of the
+// replace failing in turn: the old file is left byte for byte, no scratch
+// file stays, and the run ends with the message and exit code 2.
+TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        std::vector<FileFault> faults;
+        int64_t spaceLeftBytes;
+    } cases[] = {
+        {"create of the scratch file", {FileFault{FileRequest::kCreate, kScratch, 1, 5}}, 1 << 20},
+        {"write of the class", {FileFault{FileRequest::kWrite, kScratch, 1, 29}}, 1 << 20},
+        {"write of the description", {FileFault{FileRequest::kWrite, kScratch, 2, 29}}, 1 << 20},
+        {"write of the mode flags", {FileFault{FileRequest::kWrite, kScratch, 3, 29}}, 1 << 20},
+        {"write of the measurements", {FileFault{FileRequest::kWrite, kScratch, 4, 29}}, 1 << 20},
+        {"full disk: nothing written", {}, 0},
+        {"full disk: the class alone", {}, 1},
+        {"full disk: one byte short", {}, 805},
+        {"close of the scratch file", {FileFault{FileRequest::kClose, kScratch, 1, 29}}, 1 << 20},
+        {"delete of the old file", {FileFault{FileRequest::kDelete, kName, 1, 5}}, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        SetRunResults();
+        sim.files[kName] = SimFile{OldResults()};
+        sim.fileFaults = c.faults;
+        sim.spaceLeftBytes = c.spaceLeftBytes;
+        sim.keyScript = {Keys({'a'}), Keys({'x'})};
+        RunSimulatedOperation(SaveResults);
+        EXPECT_EQ(sim.exitCode, 2);
+        ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << "no scratch file left";
+        EXPECT_EQ(sim.files[kName].bytes, OldResults()) << "the old file byte for byte";
+        ASSERT_EQ(sim.transcript.size(), 2u) << "the question, then the message";
+        EXPECT_SCREEN_EQ(QuestionScreen(), sim.transcript[0]);
+        ScreenPainter message;
+        message.Banner(12, 4, "Vysledky nelze ulozit na disk!");
+        EXPECT_SCREEN_EQ(message.screen, sim.transcript[1]) << "the message on a blank screen";
+        EXPECT_TRUE(sim.keyQueue.empty());
+        EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+        bool openFailed = !c.faults.empty() &&
+                          (c.faults[0].request == FileRequest::kCreate || c.faults[0].request == FileRequest::kOpen);
+        EXPECT_EQ(sim.requestCounts[FileRequest::kClose],
+                  sim.requestCounts[FileRequest::kOpen] + sim.requestCounts[FileRequest::kCreate] - (openFailed ? 1 : 0))
+            << "no file is left open";
+    }
+}
+
+// A drive that answers writes in full and stores nothing when it is full
+// (DOSBox's FAT code, for a file without a cluster): the program writes
+// nothing where the drive says it has less room than the file needs.
+TEST_F(SavingTest, NoSaveWhereTheDriveHasNoRoomForTheFile)
+{
+    for (int32_t space : {-1, 0, 1, 805, 806}) {
+        SCOPED_TRACE(std::to_string(space) + " bytes free");
+        ResetSimulatedPc();
+        SetRunResults();
+        sim.files[kName] = SimFile{OldResults()};
+        sim.spaceLeftBytes = space < 0 ? 0 : space;
+        sim.driveFreeBytes = space;
+        sim.fullDiskLosesWrites = true;
+        sim.keyScript = {Keys({'a'}), Keys({'x'})};
+        RunSimulatedOperation(SaveResults);
+        ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
+        if (space == 806) {
+            EXPECT_EQ(sim.exitCode, kReturned);
+            EXPECT_EQ(sim.files[kName].bytes, screen_support::SectionsOfState());
+            continue;
+        }
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_EQ(sim.files[kName].bytes, OldResults());
+        EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 0) << "nothing is written";
+    }
+}
+
+// On DOS the old file is deleted before the new one takes its name: when that
+// rename fails, the scratch file holds the only copy and is kept.
+TEST_F(SavingTest, ARenameFailingAfterTheDeleteKeepsTheScratchFile)
+{
+    SetRunResults();
+    sim.files[kName] = SimFile{OldResults()};
+    sim.fileFaults = {FileFault{FileRequest::kRename, kScratch, 1, 5}};
+    sim.keyScript = {Keys({'a'}), Keys({'x'})};
+    RunSimulatedOperation(SaveResults);
+    EXPECT_EQ(sim.exitCode, 2);
+    ASSERT_EQ(FileNames(), std::vector<std::string>{kScratch});
+    EXPECT_EQ(sim.files[kScratch].bytes, screen_support::SectionsOfState()) << "the new results, whole";
+    ASSERT_EQ(sim.transcript.size(), 2u);
+    EXPECT_NE(SnapshotRow(sim.transcript[1], 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
+}
+
+// A replace that works: the requests in their order, and at every request a
+// complete results file under the results name or under the scratch name.
+TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
+{
+    SetRunResults();
+    const std::vector<uint8_t> fresh = screen_support::SectionsOfState();
+    sim.files[kName] = SimFile{OldResults()};
+    sim.files[kScratch] = SimFile{std::vector<uint8_t>(2000, 0x44)};  // writable: replaced
+    std::vector<FileRequest> requests;
+    int moments = 0, complete = 0;
+    sim.onFileRequest = [&](FileRequest request) {
+        requests.push_back(request);
+        ++moments;
+        auto old = sim.files.find(kName);
+        auto scratch = sim.files.find(kScratch);
+        bool oldWhole = old != sim.files.end() && (old->second.bytes == OldResults() || old->second.bytes == fresh);
+        bool scratchWhole = scratch != sim.files.end() && scratch->second.bytes == fresh;
+        if (oldWhole || scratchWhole) ++complete;
+    };
+    sim.keyScript = {Keys({'A'})};
+    RunSimulatedOperation(SaveResults);
+    EXPECT_EQ(sim.exitCode, kReturned);
+    ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
+    EXPECT_EQ(sim.files[kName].bytes, fresh);
+    EXPECT_EQ(complete, moments);
+    using R = FileRequest;
+    std::vector<FileRequest> expected = {
+        R::kOpen,   R::kClose,                                                    // existence test
+        R::kCreate, R::kWrite, R::kWrite, R::kWrite, R::kWrite, R::kClose,        // the scratch file
+        R::kDelete, R::kRename};                                                  // put in place
+    EXPECT_EQ(requests, expected);
+}
+
+// The replace needs room for the new file beside the old one: a disk with
+// less than 806 bytes free fails it, whatever the old file's size.
+TEST_F(SavingTest, AReplaceNeedsRoomBesideTheOldFile)
+{
+    SetRunResults();
+    sim.files[kName] = SimFile{OldResults()};
+    sim.spaceLeftBytes = 805;
+    sim.keyScript = {Keys({'a'}), Keys({'x'})};
+    RunSimulatedOperation(SaveResults);
+    EXPECT_EQ(sim.exitCode, 2);
+    EXPECT_EQ(sim.files[kName].bytes, OldResults());
+    EXPECT_EQ(sim.spaceLeftBytes, 805) << "the partial scratch file gave its bytes back";
+}
+
+// The save failure drops a key typed before its message, then reads the
+// key that ends the wait, as the loader's failure does.
+TEST_F(SavingTest, KeysTypedBeforeTheSaveFailure)
+{
+    struct Case {
+        std::vector<uint16_t> ahead;
+        size_t keyWaits;
+        size_t keysLeft;
+    } cases[] = {
+        {{}, 1, 0},
+        {{'a'}, 1, 0},
+        {{'a', 'b'}, 0, 0},
+        {{'a', 'b', 'c'}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
+        ResetSimulatedPc();
+        SetRunResults();
+        sim.fileFaults = {FileFault{FileRequest::kCreate, kScratch, 1, 5}};
+        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        sim.keyScript = {Keys({'x'})};
+        RunSimulatedOperation(SaveResults);
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_EQ(sim.transcript.size(), c.keyWaits);
+        EXPECT_EQ(sim.keyQueue.size(), c.keysLeft);
+        EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen) << "the screen is reset before the end";
+    }
 }
 
 // --- A whole test run --------------------------------------------------
