@@ -310,6 +310,13 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     bool lineEnds = ExpectedDescription(a, &description);
     bool deleteFailed = DeleteFaultFired();
     std::vector<std::string> added = NewFiles(files);
+    // A scratch file whose deletion DOS refused stays; nothing else may.
+    if (deleteFailed) {
+        std::vector<std::string> kept;
+        for (const std::string& file : added)
+            if (!IsScratchName(file)) kept.push_back(file);
+        added = kept;
+    }
     if (exit == 2) {
         // The write check may leave its scratch file; no results file stays.
         for (const std::string& name : added)
@@ -326,10 +333,8 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     std::string kept((const char*)runState.machineDescription.chars, runState.machineDescription.length);
     Check(kept == description, "the description as typed or redirected");
     CheckMeasurements(a);
-    if (!deleteFailed) {
-        for (const std::string& name : added)
-            Check(!IsScratchName(name), "no scratch file is left after a run that ends well", name);
-    }
+    for (const std::string& name : added)
+        Check(!IsScratchName(name), "no scratch file is left after a run that ends well", name);
 
     char name[13];
     uint32_t seed = randomSeed;
@@ -343,8 +348,10 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
             return name;
         }
     } else {
+        std::string list;
+        for (const std::string& file : added) list += " '" + file + "'";
         Check(added.size() == 1 && added[0] == name, "a run leaves exactly its results file",
-              std::to_string(added.size()) + " new files");
+              "new files:" + list + ", results name '" + name + "'");
     }
     Check(sim.files[name].bytes == fuzz::SectionsOfState(), "the results file is 806 bytes equal to runState",
           fuzz::FirstDifference(sim.files[name].bytes, fuzz::SectionsOfState()));
