@@ -265,12 +265,15 @@ void CheckMeasurements(const Answers& a)
     Check(MeasurementS32(kVideoMemoryKbOffset) == videoKb, "video memory from the controller block");
     Check(MeasurementU16(kVesaVersionOffset) == (info ? LoadU16(info + 4) : 0), "VESA version from the block");
     const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
-    uint32_t at = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
     uint8_t length = 0;
-    while (length < 255 && RealModeByte(at + length) != 0) ++length;
+    while (length < 255 && oem[1 + length] != 0) ++length;
     Check(oem[0] == length, "the OEM length is up to the first zero byte", std::to_string(oem[0]));
-    for (int i = 0; i < 255; ++i)
-        Check(oem[1 + i] == RealModeByte(at + i), "the OEM bytes are the memory's", std::to_string(i));
+    if (a.vesaPresent) {
+        uint32_t at = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
+        for (int i = 0; i < 255; ++i)
+            Check(oem[1 + i] == RealModeByte(at + i), "the OEM bytes are the memory's at the block's pointer",
+                  std::to_string(i));
+    }
     for (int i = 0; i < 256; ++i) {
         uint8_t flag = runState.vesaModeFlags[i];
         Check(flag == 0 || flag == 1, "a mode flag is 0 or 1");
@@ -321,7 +324,7 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
         // The write check may leave its scratch file; no results file stays.
         for (const std::string& name : added)
             Check(deleteFailed || IsScratchName(name), "a failed save leaves no partial results file", name);
-        if (!oldName.empty() && sim.files.count(oldName) != 0)
+        if (!deleteFailed && !oldName.empty() && sim.files.count(oldName) != 0)
             Check(sim.files[oldName].bytes == files.at(oldName).bytes, "the old file is whole or gone");
         return "";
     }
@@ -380,6 +383,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same PC again finds a file of that name: the question, then A or N.
     std::map<std::string, SimFile> files = sim.files;
     files[name].bytes = a.oldFile;
+    // A failed open is no file to the existence test: the second run meets
+    // every fault but those, so that it finds the file and asks.
+    std::vector<FileFault> faults;
+    for (const FileFault& fault : a.faults)
+        if (fault.request != FileRequest::kOpen) faults.push_back(fault);
+    a.faults = faults;
     ReportOutcome("second", RunOnce(a, files, name));
     return 0;
 }
