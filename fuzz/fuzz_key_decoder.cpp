@@ -3,7 +3,8 @@
 // decoder). The input is a list of pieces: raw bytes, pauses, and known keys
 // whose bytes the terminal sends for one key press.
 // Properties: no more keys than bytes (none duplicated); every key a valid
-// BIOS keystroke; a known key sent while the decoder waits for nothing gives
+// BIOS keystroke; a plain byte (below 80h, not ESC) sent while the decoder
+// waits for nothing is its key at once, and a known key sent then gives
 // exactly its keystroke when the next pause comes (none lost, whatever came
 // before); after a pause the decoder holds nothing; and feeding the same
 // bytes in one piece or cut at any point where the decoder waits for nothing
@@ -142,6 +143,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char detail[64];
         snprintf(detail, sizeof detail, "%04X", key);
         Check(ValidKeystroke(key), "every key is a valid BIOS keystroke", std::string(detail) + " from " + Hex(bytes));
+    }
+
+    // A byte below 80h other than ESC, where the decoder waits for nothing, is
+    // one key of that character at once (DEL is Backspace's 08h).
+    for (size_t i = 0; i < steps.size(); ++i) {
+        uint8_t byte = steps[i].byte;
+        if (steps[i].kind != Step::kByte || byte >= 0x80 || byte == 0x1B) continue;
+        if (i > 0 && whole.waitingAfterStep[i - 1]) continue;
+        size_t before = i == 0 ? 0 : whole.keysAfterStep[i - 1];
+        uint8_t character = byte == 0x7F ? 0x08 : byte;
+        Check(whole.keysAfterStep[i] == before + 1 && (uint8_t)whole.keys[before] == character,
+              "a plain byte to a decoder that waits for nothing is its key at once",
+              "byte " + std::to_string(byte) + " at step " + std::to_string(i) + " of " + Hex(bytes));
     }
 
     // A known key that starts where the decoder waits for nothing, followed by
