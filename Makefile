@@ -1,9 +1,11 @@
 # Front door of the build: see README.md.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps freestanding asan dos dos-bench bench clean
+.PHONY: all build run test deps freestanding asan fuzz-build fuzz dos dos-bench bench clean
 
 all: build
 
@@ -35,8 +37,18 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target sim_tests
 	$(ASAN_BUILD)/tests/sim_tests --gtest_brief=1
 
-test: build freestanding dos asan
+# The libFuzzer targets, built with clang in a directory of their own.
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, then executions per second and coverage.
+fuzz: fuzz-build
+	fuzz/run_fuzzers.py $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test: build freestanding dos asan fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
 
 # Request counts of the disk probe's copy passes, the time of each probe, the
 # bytes a view run sends the terminal; korvanek-report on 10,000 results files.
@@ -45,4 +57,4 @@ bench: build
 	tools/bench_report.py $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -307,7 +307,9 @@ int DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, uint16_t* keys)
 
 bool KeyDecoderWaiting(const KeyDecoder* decoder)
 {
-    return decoder->length > 0;
+    // An overlong sequence being dropped waits for its end too: without the
+    // flush of a pause, keys typed after a cut one would be taken for its rest.
+    return decoder->length > 0 || decoder->skippingSequence;
 }
 
 int FlushKeyDecoder(KeyDecoder* decoder, uint16_t* keys)

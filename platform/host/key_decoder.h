@@ -19,7 +19,8 @@ struct KeyDecoder {
 // keys[] and returns their number; bytes that make no key are dropped.
 int DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, uint16_t* keys);
 
-// True when the decoder holds the start of a sequence (ESC, a UTF-8 lead).
+// True when the decoder holds the start of a sequence (ESC, a UTF-8 lead)
+// or drops the rest of an overlong one.
 bool KeyDecoderWaiting(const KeyDecoder* decoder);
 
 // No further byte came within the escape timeout: what is pending is taken

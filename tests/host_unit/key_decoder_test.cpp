@@ -152,6 +152,27 @@ TEST(KeyDecoder, SequenceSplitOverReadsIsOneKey)
     EXPECT_FALSE(KeyDecoderWaiting(&decoder));
 }
 
+// An overlong sequence cut off by a pause: the terminal flushes the waiting
+// decoder, and the keys typed after the pause are keys, not its rest.
+TEST(KeyDecoder, PauseEndsACutOffOverlongSequence)
+{
+    KeyDecoder decoder = {};
+    uint16_t out[kDecodedKeysMax];
+    for (char byte : std::string("\x1b[1;2;3;4;5;6;7;8;9")) EXPECT_EQ(DecodeKeyByte(&decoder, (uint8_t)byte, out), 0);
+    // The terminal flushes only a decoder that waits.
+    EXPECT_TRUE(KeyDecoderWaiting(&decoder));
+    if (KeyDecoderWaiting(&decoder)) {
+        EXPECT_EQ(FlushKeyDecoder(&decoder, out), 0);
+    }
+    EXPECT_FALSE(KeyDecoderWaiting(&decoder));
+    std::vector<uint16_t> keys;
+    for (uint8_t byte : {'1', ' ', 'a'}) {
+        int count = DecodeKeyByte(&decoder, byte, out);
+        keys.insert(keys.end(), out, out + count);
+    }
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x0231, 0x3920, 0x1E61}));
+}
+
 // Every printable ASCII character keeps its code, with a scan code of the
 // PC keyboard, so ReadKey sees exactly the character typed.
 TEST(KeyDecoder, PrintableCharactersKeepTheirCode)

@@ -1,0 +1,401 @@
+// A whole test run on the simulated PC with fuzzed answers: drive space and
+// capacity, disk space for writes, file faults, the processor's FLAGS, the
+// clock, memory, XMS and VESA answers, the menu keys and the description
+// (typed or redirected), and optionally a second run that finds its results
+// file and is answered A or N.
+// Properties: the run ends with an allowed exit code, exit code 1 exactly for
+// too little free space; a run that reaches its end leaves one results file
+// with an 8.3 name of 12 allowed characters, exactly 806 bytes equal to
+// runState, no scratch file, and measurements within what the answers
+// allow; a run that fails to save leaves no partial results file; N keeps
+// the old file as it was.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdint.h>
+#include <set>
+#include <string>
+#include <vector>
+#include "console/console.h"
+#include "fuzz/fuzz_support.h"
+#include "results/saving.h"
+
+using fuzz::Check;
+
+namespace {
+
+const int32_t kRequiredFreeBytes = 12582912;
+
+struct Answers {
+    bool upperCaseSwitch;
+    int32_t driveFreeBytes;
+    int32_t driveCapacityBytes;
+    int64_t spaceLeftBytes;
+    std::vector<FileFault> faults;
+    int breakAtFileRequest;
+    uint8_t cpuClass;
+    uint32_t ticks;
+    uint32_t busyLoopTicks;
+    uint8_t ticksPerFileRequest;
+    uint16_t baseMemoryKb;
+    uint32_t heapBytes;
+    TimeOfDay timeOfDay;
+    bool vesaPresent;
+    std::vector<uint8_t> controllerInfo;  // 256 bytes
+    std::vector<uint8_t> oemBytes;        // at the OEM pointer
+    std::map<uint16_t, uint8_t> modeAttributes;
+    uint8_t xmsInstallCheck;
+    uint16_t xmsLargestKb;
+    uint16_t xmsTotalKb;
+    std::vector<uint16_t> menuKeys;       // ends with Enter or Esc
+    bool descriptionTyped;
+    std::vector<BiosKey> typedKeys;       // without the final Enter
+    std::vector<uint8_t> redirectedInput;
+    bool secondRun;
+    uint16_t overwriteAnswer;             // 'A', 'a', 'N' or 'n'
+    std::vector<uint8_t> oldFile;         // what the second run finds
+};
+
+Answers ReadAnswers(FuzzedDataProvider& in)
+{
+    Answers a;
+    a.upperCaseSwitch = in.ConsumeBool();
+    a.driveFreeBytes = in.ConsumeBool() ? in.ConsumeIntegral<int32_t>()
+                                        : in.ConsumeIntegralInRange<int32_t>(kRequiredFreeBytes, INT32_MAX);
+    a.driveCapacityBytes = in.ConsumeIntegral<int32_t>();
+    a.spaceLeftBytes = in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 6000000) : 1LL << 40;
+    int faultCount = in.ConsumeIntegralInRange(0, 3);
+    const char* names[] = {"", "testrwd.tmp", "infiled.tmp", "outfiled.tmp", "results.tmp"};
+    for (int i = 0; i < faultCount; ++i) {
+        FileFault fault;
+        fault.request = (FileRequest)in.ConsumeIntegralInRange(0, (int)FileRequest::kRename);
+        fault.name = names[in.ConsumeIntegralInRange(0, 4)];
+        fault.occurrence = in.ConsumeIntegralInRange(1, 40000);
+        fault.status = in.ConsumeIntegralInRange<uint16_t>(1, 255);
+        a.faults.push_back(fault);
+    }
+    a.breakAtFileRequest = in.ConsumeIntegralInRange(0, 15) == 15 ? in.ConsumeIntegralInRange(1, 250000) : 0;
+    a.cpuClass = in.ConsumeIntegral<uint8_t>();
+    a.ticks = in.ConsumeIntegral<uint32_t>();
+    a.busyLoopTicks = in.ConsumeIntegral<uint32_t>();
+    a.ticksPerFileRequest = in.ConsumeIntegralInRange<uint8_t>(0, 3);
+    a.baseMemoryKb = in.ConsumeIntegral<uint16_t>();
+    a.heapBytes = in.ConsumeIntegral<uint32_t>();
+    a.timeOfDay.hours = in.ConsumeIntegral<uint8_t>();
+    a.timeOfDay.minutes = in.ConsumeIntegral<uint8_t>();
+    a.timeOfDay.seconds = in.ConsumeIntegral<uint8_t>();
+    a.timeOfDay.hundredths = in.ConsumeIntegral<uint8_t>();
+    a.vesaPresent = in.ConsumeBool();
+    a.controllerInfo = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 256));
+    a.controllerInfo.resize(256);
+    a.oemBytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 300));
+    int modeCount = in.ConsumeIntegralInRange(0, 40);
+    for (int i = 0; i < modeCount; ++i) {
+        uint16_t mode = in.ConsumeIntegralInRange<uint16_t>(0x100, 0x1FF);
+        a.modeAttributes[mode] = in.ConsumeIntegral<uint8_t>();
+    }
+    a.xmsInstallCheck = in.ConsumeBool() ? 0x80 : in.ConsumeIntegral<uint8_t>();
+    a.xmsLargestKb = in.ConsumeIntegral<uint16_t>();
+    a.xmsTotalKb = in.ConsumeIntegral<uint16_t>();
+
+    const uint16_t menuAlphabet[] = {kKeyUp, kKeyDown, 'x', 256 + 0x4B, kKeyUp, kKeyDown};
+    int menuMoves = in.ConsumeIntegralInRange(0, 10);
+    for (int i = 0; i < menuMoves; ++i) a.menuKeys.push_back(menuAlphabet[in.ConsumeIntegralInRange(0, 5)]);
+    a.menuKeys.push_back(in.ConsumeIntegralInRange(0, 31) == 31 ? kKeyEscape : kKeyEnter);
+
+    a.descriptionTyped = in.ConsumeBool();
+    std::vector<uint8_t> text = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 300));
+    if (a.descriptionTyped) {
+        for (uint8_t c : text) {
+            if (c == 13) continue;  // the line ends with the Enter below
+            // E0h: a cursor key, which has no character.
+            a.typedKeys.push_back(c == 0xE0 ? BiosKeyFor(256 + 0x4B) : c);
+        }
+    } else {
+        a.redirectedInput = text;
+    }
+    a.secondRun = in.ConsumeBool();
+    const uint16_t answers[] = {'A', 'a', 'N', 'n'};
+    a.overwriteAnswer = answers[in.ConsumeIntegralInRange(0, 3)];
+    a.oldFile = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 1000));
+    return a;
+}
+
+uint16_t OemSegment(const Answers& a) { return a.vesaPresent ? LoadU16(&a.controllerInfo[8]) : 0; }
+uint16_t OemOffset(const Answers& a) { return a.vesaPresent ? LoadU16(&a.controllerInfo[6]) : 0; }
+uint8_t RealModeByte(uint32_t linear) { return sim.realModeMemory[linear % sim.realModeMemory.size()]; }
+
+// The simulated PC as the answers say, with the files given.
+void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
+{
+    ResetSimulatedPc();
+    sim.argument = a.upperCaseSwitch ? "/T" : "/t";
+    sim.files = files;
+    sim.driveFreeBytes = a.driveFreeBytes;
+    sim.driveCapacityBytes = a.driveCapacityBytes;
+    sim.spaceLeftBytes = a.spaceLeftBytes;
+    sim.fileFaults = a.faults;
+    sim.breakAtFileRequest = a.breakAtFileRequest;
+    sim.cpuClass = a.cpuClass;
+    sim.ticks = a.ticks;
+    sim.busyLoopTicks = a.busyLoopTicks;
+    uint8_t step = a.ticksPerFileRequest;
+    if (step != 0) sim.onFileRequest = [step](FileRequest) { sim.ticks += step; };
+    sim.baseMemoryKb = a.baseMemoryKb;
+    sim.heapBytes = a.heapBytes;
+    sim.timeOfDay = a.timeOfDay;
+    sim.vesaPresent = a.vesaPresent;
+    memcpy(sim.vesaControllerInfo, a.controllerInfo.data(), 256);
+    uint32_t oem = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
+    for (size_t i = 0; i < a.oemBytes.size(); ++i)
+        sim.realModeMemory[(oem + i) % sim.realModeMemory.size()] = a.oemBytes[i];
+    sim.vesaModeAttributes = a.modeAttributes;
+    sim.xmsInstallCheck = a.xmsInstallCheck;
+    sim.xmsLargestKb = a.xmsLargestKb;
+    sim.xmsTotalKb = a.xmsTotalKb;
+
+    KeyBurst menu;
+    for (uint16_t key : a.menuKeys) menu.keys.push_back(BiosKeyFor(key));
+    sim.keyScript.push_back(menu);
+    if (a.descriptionTyped) {
+        KeyBurst line;
+        line.keys = a.typedKeys;
+        line.keys.push_back(13);
+        sim.keyScript.push_back(line);
+    } else {
+        sim.stdinIsConsole = false;
+        sim.standardInput = a.redirectedInput;
+    }
+    // The overwrite question's answer, or the key a red message waits for.
+    sim.keyScript.push_back(Keys({'x', a.overwriteAnswer}));
+    sim.keyScript.push_back(Keys({'x'}));
+}
+
+// What the menu keys choose, and whether Esc ends the run there.
+int ChosenClass(const Answers& a, bool* escaped)
+{
+    int chosen = 4;
+    *escaped = false;
+    for (uint16_t key : a.menuKeys) {
+        if (key == kKeyUp) chosen = chosen == 1 ? 4 : chosen - 1;
+        if (key == kKeyDown) chosen = chosen == 4 ? 1 : chosen + 1;
+        if (key == kKeyEscape) *escaped = true;
+    }
+    return chosen;
+}
+
+// The description as the run reads it; false when Ctrl-C or Ctrl-Break
+// ends the run in the middle of a typed line.
+bool ExpectedDescription(const Answers& a, std::string* description)
+{
+    std::string line;
+    if (a.descriptionTyped) {
+        for (BiosKey key : a.typedKeys) {
+            uint8_t c = (uint8_t)key;
+            if (c == 0 && key != 0) continue;
+            if (c == 3 || key == 0) return false;
+            if (c == 8) {
+                if (!line.empty()) line.pop_back();
+            } else if (line.size() < 254) {
+                line += (char)c;
+            }
+        }
+    } else {
+        line.assign(a.redirectedInput.begin(), a.redirectedInput.end());
+    }
+    size_t end = line.find_first_of(std::string("\r\x1a", 2));
+    *description = line.substr(0, end).substr(0, 254);
+    return true;
+}
+
+bool IsScratchName(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = (char)tolower((unsigned char)c);
+    return tail == ".tmp";
+}
+
+bool DeleteFaultFired()
+{
+    for (const FileFault& fault : sim.fileFaults)
+        if (fault.request == FileRequest::kDelete && fault.occurrence == 0) return true;
+    return false;
+}
+
+// The results name: 12 characters, 0-9 A-Z a-z . and _, a dot before the
+// last three.
+void CheckResultName(const std::string& name)
+{
+    bool allowed = name.size() == 12 && name[8] == '.';
+    for (char c : name)
+        allowed = allowed && (isdigit((unsigned char)c) || isalpha((unsigned char)c) || c == '.' || c == '_') &&
+                  (unsigned char)c < 0x80;
+    Check(allowed, "the results name follows the 8.3 rules", name);
+}
+
+void CheckMeasurements(const Answers& a)
+{
+    std::string detail;
+    uint8_t expectedCpu = a.cpuClass == 0 ? 0 : a.cpuClass == 1 ? 1 : 2;
+    Check(MeasurementU8(kDetectedCpuOffset) == expectedCpu, "the detected processor follows the FLAGS test");
+    Check(MeasurementU8(kDetectedNpuOffset) == 0, "no coprocessor class is claimed");
+    bool xms = a.xmsInstallCheck == 0x80;
+    Check(MeasurementU16(kXmsTotalKbOffset) == (xms ? a.xmsTotalKb : 0), "XMS total as the driver answers");
+    Check(MeasurementU16(kXmsLargestKbOffset) == (xms ? a.xmsLargestKb : 0), "XMS block as the driver answers");
+    Check(MeasurementU16(kBaseMemoryKbOffset) == a.baseMemoryKb, "base memory as the BIOS answers");
+    Check(MeasurementU16(kHeapFreeOffset) == (uint16_t)a.heapBytes, "heap free as the heap answers");
+    Check(MeasurementU16(kHeapLargestOffset) == (uint16_t)a.heapBytes, "heap block as the heap answers");
+    Check(MeasurementS32(kDiskCapacityOffset) == a.driveCapacityBytes, "capacity as DOS answers");
+    Check(MeasurementS32(kDiskFreeOffset) == a.driveFreeBytes, "free space as DOS answers");
+
+    int32_t byteRate = MeasurementS32(kDiskByteRateOffset);
+    int32_t blockRate = MeasurementS32(kDiskBlockRateOffset);
+    Check(byteRate >= 0 && byteRate <= 32768, "the byte rate is at most 32768 B/s", std::to_string(byteRate));
+    Check(blockRate >= 0 && blockRate <= 5242880, "the block rate is at most 5 MB/s", std::to_string(blockRate));
+    if (a.ticksPerFileRequest == 0) {
+        Check(byteRate == 32768 && blockRate == 5242880, "a clock that stands still gives the highest rates");
+    }
+    const int32_t kLargestScore = 0x1C00240F / 18;
+    int32_t score = MeasurementS32(kCpuScoreOffset);
+    Check(score >= 0 && score <= kLargestScore, "the CPU score is within its scale", std::to_string(score));
+    if (a.busyLoopTicks == 0) Check(score > 0, "a loop within one tick scores");
+
+    // VESA: what the controller information block and the OEM string say.
+    const uint8_t* info = a.vesaPresent ? a.controllerInfo.data() : nullptr;
+    int32_t videoKb = info ? LoadU16(info + 0x12) * 64 : 0;
+    Check(MeasurementS32(kVideoMemoryKbOffset) == videoKb, "video memory from the controller block");
+    Check(MeasurementU16(kVesaVersionOffset) == (info ? LoadU16(info + 4) : 0), "VESA version from the block");
+    const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
+    uint8_t length = 0;
+    while (length < 255 && oem[1 + length] != 0) ++length;
+    Check(oem[0] == length, "the OEM length is up to the first zero byte", std::to_string(oem[0]));
+    if (a.vesaPresent) {
+        uint32_t at = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
+        for (int i = 0; i < 255; ++i)
+            Check(oem[1 + i] == RealModeByte(at + i), "the OEM bytes are the memory's at the block's pointer",
+                  std::to_string(i));
+    }
+    for (int i = 0; i < 256; ++i) {
+        uint8_t flag = runState.vesaModeFlags[i];
+        Check(flag == 0 || flag == 1, "a mode flag is 0 or 1");
+        auto mode = a.modeAttributes.find((uint16_t)(0x100 + i));
+        if (a.vesaPresent && mode != a.modeAttributes.end())
+            Check(flag == (mode->second & 1), "a mode's flag follows its supported bit", std::to_string(0x100 + i));
+    }
+}
+
+// The files of the directory that the run added.
+std::vector<std::string> NewFiles(const std::map<std::string, SimFile>& before)
+{
+    std::vector<std::string> added;
+    for (const auto& entry : sim.files)
+        if (before.find(entry.first) == before.end()) added.push_back(entry.first);
+    return added;
+}
+
+// One run from the files given; returns the results name it saved, or "".
+std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& files, const std::string& oldName)
+{
+    SetUp(a, files);
+    RunSimulated();
+    int exit = sim.exitCode;
+    Check(exit == 0 || exit == 1 || exit == 2 || exit == 255, "an allowed exit code", std::to_string(exit));
+    Check((exit == 1) == (a.driveFreeBytes < kRequiredFreeBytes), "exit code 1 exactly for too little free space");
+    Check(fuzz::IsBlankMode3(sim.finalScreen) || exit != 0, "a run that ends well ends on a blank screen");
+    if (exit == 1) {
+        Check(sim.files.size() == files.size() && NewFiles(files).empty(), "too little space: nothing is written");
+        return "";
+    }
+    if (exit == 255) return "";  // Ctrl-C leaves the files as they are
+
+    bool escaped = false;
+    int chosen = ChosenClass(a, &escaped);
+    std::string description;
+    bool lineEnds = ExpectedDescription(a, &description);
+    bool deleteFailed = DeleteFaultFired();
+    std::vector<std::string> added = NewFiles(files);
+    // A scratch file whose deletion DOS refused stays; nothing else may.
+    if (deleteFailed) {
+        std::vector<std::string> kept;
+        for (const std::string& file : added)
+            if (!IsScratchName(file)) kept.push_back(file);
+        added = kept;
+    }
+    if (exit == 2) {
+        // The write check may leave its scratch file; no results file stays.
+        for (const std::string& name : added)
+            Check(deleteFailed || IsScratchName(name), "a failed save leaves no partial results file", name);
+        // The old file stays whole; only a rename refused after its deletion
+        // leaves the new results, whole, as results.tmp instead.
+        if (!oldName.empty()) {
+            if (sim.files.count(oldName) != 0)
+                Check(sim.files[oldName].bytes == files.at(oldName).bytes, "a failed save keeps the old file whole");
+            else
+                Check(sim.files.count("results.tmp") != 0 && sim.files["results.tmp"].bytes.size() == 806,
+                      "an old file deleted by a failed save has its successor whole in results.tmp");
+        }
+        return "";
+    }
+    // Exit code 0: Esc in the menu, N to the question, or a saved file.
+    Check(!escaped || added.empty(), "Esc in the menu writes nothing");
+    if (escaped) return "";
+    Check(lineEnds, "Ctrl-C in the description ends with 255");
+    Check(runState.selectedCpuClass == chosen, "the class the menu keys chose", std::to_string(runState.selectedCpuClass));
+    std::string kept((const char*)runState.machineDescription.chars, runState.machineDescription.length);
+    Check(kept == description, "the description as typed or redirected");
+    CheckMeasurements(a);
+    for (const std::string& name : added)
+        Check(!IsScratchName(name), "no scratch file is left after a run that ends well", name);
+
+    char name[13];
+    uint32_t seed = randomSeed;
+    BuildResultName(name);  // the same seed from the same clock: the name saved
+    randomSeed = seed;
+    CheckResultName(name);
+    if (!oldName.empty()) {
+        Check(oldName == name, "the same answers give the same name");
+        if (a.overwriteAnswer == 'N' || a.overwriteAnswer == 'n') {
+            Check(sim.files[name].bytes == files.at(name).bytes, "N keeps the old file as it was");
+            return name;
+        }
+    } else {
+        std::string list;
+        for (const std::string& file : added) list += " '" + file + "'";
+        Check(added.size() == 1 && added[0] == name, "a run leaves exactly its results file",
+              "new files:" + list + ", results name '" + name + "'");
+    }
+    Check(sim.files[name].bytes == fuzz::SectionsOfState(), "the results file is 806 bytes equal to runState",
+          fuzz::FirstDifference(sim.files[name].bytes, fuzz::SectionsOfState()));
+    return name;
+}
+
+// With FUZZ_OUTCOME set in the environment, each run prints how it ended
+// (for choosing seeds).
+void ReportOutcome(const char* run, const std::string& name)
+{
+    static const bool report = getenv("FUZZ_OUTCOME") != nullptr;
+    if (report) fprintf(stderr, "%s run: exit code %d, %zu key waits, saved '%s'\n", run, sim.exitCode,
+                        sim.transcript.size(), name.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    Answers a = ReadAnswers(in);
+    std::map<std::string, SimFile> none;
+    std::string name = RunOnce(a, none, "");
+    ReportOutcome("first", name);
+    if (name.empty() || !a.secondRun) return 0;
+    // The same PC again finds a file of that name: the question, then A or N.
+    std::map<std::string, SimFile> files = sim.files;
+    files[name].bytes = a.oldFile;
+    // A failed open is no file to the existence test: the second run meets
+    // every fault but those, so that it finds the file and asks.
+    std::vector<FileFault> faults;
+    for (const FileFault& fault : a.faults)
+        if (fault.request != FileRequest::kOpen) faults.push_back(fault);
+    a.faults = faults;
+    ReportOutcome("second", RunOnce(a, files, name));
+    return 0;
+}
