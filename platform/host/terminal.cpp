@@ -207,6 +207,15 @@ bool SetRawMode()
     return tcsetattr(tty, TCSANOW, &raw) == 0;
 }
 
+// Raw mode back, whether we stopped ourselves or the shell changed the
+// modes meanwhile, unless we now run in the background; the next refresh
+// redraws the whole screen. Async-signal-safe.
+void TakeTerminalBack()
+{
+    if (rawModeSet && !restored && tcgetpgrp(tty) == getpgrp()) SetRawMode();
+    resized = 1;
+}
+
 void OnStopSignal(int)
 {
     int savedErrno = errno;
@@ -233,6 +242,10 @@ void OnStopSignal(int)
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the stop happens here
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
     sigaction(SIGTSTP, &ownAction, nullptr);
+    // The kernel does not stop a process group that no shell could continue
+    // (an orphaned one): no SIGCONT comes then, and the terminal is taken
+    // back here. After a real stop OnContinue has done so already.
+    TakeTerminalBack();
     errno = savedErrno;
 }
 
@@ -248,11 +261,8 @@ void OnInput(int)
 
 void OnContinue(int)
 {
-    // Raw mode back, whether we stopped ourselves or the shell changed the
-    // modes meanwhile; the next refresh redraws the whole screen.
     int savedErrno = errno;
-    if (rawModeSet && !restored && tcgetpgrp(tty) == getpgrp()) SetRawMode();
-    resized = 1;
+    TakeTerminalBack();
     errno = savedErrno;
 }
 

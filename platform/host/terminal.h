@@ -12,7 +12,7 @@ const int kPlatformFaultExitCode = 3;
 // message on stderr, when there is no terminal. SIGINT, SIGTERM and SIGHUP
 // then end the program with exit code 255 after a redraw that never blocks;
 // SIGTSTP gives the saved modes back until SIGCONT, which takes raw mode and
-// redraws the whole screen.
+// redraws the whole screen (at once where the kernel passes the stop over).
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and

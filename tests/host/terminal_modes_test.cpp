@@ -112,6 +112,28 @@ TEST(StopAndContinue, ShellGetsItsModesAndTheScreenComesBack)
     }
 }
 
+// The kernel does not stop a process group that no shell could continue
+// (here the program leads a session of its own): SIGTSTP then passes and no
+// SIGCONT comes. The program must go on in raw mode, its screen drawn again.
+TEST(StopAndContinue, StopThatDoesNotHappenKeepsRawMode)
+{
+    HostRunOptions options;
+    options.signalAtKeyWait = 0;
+    options.signal = SIGTSTP;
+    options.keyWaitTimeoutMs = 10000;
+    Scenario view = ScenarioFromText("view_not_stopped", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
+                                                         "keys\nkeys \"q\"\n");
+    HostRun run = RunScenarioOnHost(view, options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.exitSignal, 0);
+    EXPECT_EQ(run.transcript.exitCode, 0) << "the key was not seen: the terminal is no longer raw";
+    EXPECT_EQ(run.inputLeft, "q");
+    ASSERT_GE(run.transcript.keyWaits.size(), 2u);
+    EXPECT_EQ(RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[1])),
+              RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[0])));
+    ExpectTerminalUntouched(run);
+}
+
 TEST(TerminalModes, RestoredAfterEachExitCode)
 {
     for (const char* name : {"usage", "view", "view_missing", "test_escape"}) {
