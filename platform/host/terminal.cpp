@@ -495,16 +495,21 @@ bool ReadTerminalKey()
     return ReadKeyBytes(false);
 }
 
-bool WaitForTerminalInput(int timeoutMs)
+int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
 {
-    struct pollfd wait = {tty, POLLIN, 0};
     // SIGWINCH is blocked except inside this wait, so a resize that comes
     // after the last redraw still wakes the wait to redraw.
     sigset_t waitMask;
     sigprocmask(SIG_BLOCK, nullptr, &waitMask);
     sigdelset(&waitMask, SIGWINCH);
     struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
-    int ready = ppoll(&wait, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    return ppoll(waits, (nfds_t)count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+}
+
+bool WaitForTerminalInput(int timeoutMs)
+{
+    struct pollfd wait = {tty, POLLIN, 0};
+    int ready = PollUntilResize(&wait, 1, timeoutMs);
     if (ready < 0 && errno != EINTR) FailPlatform("cteni z terminalu", errno);
     return ready > 0;
 }

@@ -2,6 +2,7 @@
 // mode, the mirror of the cell buffer, the key queue, the break check and
 // the restore on every way out.
 #pragma once
+#include <poll.h>
 #include <stdint.h>
 
 // Exit code when the platform fails: no terminal, a terminal or stream error.
@@ -49,6 +50,9 @@ bool ReadTerminalKey();
 // Waits up to timeoutMs (-1: no limit) for terminal input, without reading
 // it; a resize or another signal ends the wait early. True when input waits.
 bool WaitForTerminalInput(int timeoutMs);
+// poll() that a resize ends early too (EINTR): SIGWINCH is blocked but in
+// such waits, so that one coming after the last redraw is not missed.
+int PollUntilResize(struct pollfd* waits, int count, int timeoutMs);
 // Reads and drops every key waiting; a Ctrl-C among them ends the program
 // with exit code 255 (the size notice answers no other key).
 void DropKeysAtSizeNotice();
