@@ -530,6 +530,12 @@ void CheckForBreak()
 
 void CheckForBreakNow()
 {
+    if (showingNotice) {
+        // No key answers the notice: none can stand before a Ctrl-C.
+        inputArrived = 0;
+        DropKeysAtSizeNotice();
+        return;
+    }
     // As DOS does it: the next key decides. A Ctrl-C behind a key the
     // program has not read yet waits for that key to be read.
     if (keyCount > 0) {
@@ -543,7 +549,7 @@ void CheckForBreakNow()
 
 int BreakWatchFd()
 {
-    return keyCount > 0 ? -1 : tty;
+    return keyCount > 0 && !showingNotice ? -1 : tty;
 }
 
 bool ShowingSizeNotice()

@@ -59,7 +59,8 @@ void DropKeysAtSizeNotice();
 
 // Ctrl-C as the next key typed ends the program with exit code 255; another
 // key is read into the queue and the check then waits for it to be taken,
-// as DOS looks only at the next key. Cheap when nothing came.
+// as DOS looks only at the next key. At the size notice every key waiting
+// is dropped instead, up to a Ctrl-C. Cheap when nothing came.
 void CheckForBreak();
 // The same when the terminal is known to have input.
 void CheckForBreakNow();

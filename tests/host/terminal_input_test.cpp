@@ -124,7 +124,7 @@ TEST_P(ShrunkWhileReadingStandardInput, ShowsTheNoticeAndEndsOnCtrlC)
     ExpectTerminalUntouched(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeysAtTheNotice, ShrunkWhileReadingStandardInput, testing::Values("Ctrl-C"),
+INSTANTIATE_TEST_SUITE_P(KeysAtTheNotice, ShrunkWhileReadingStandardInput, testing::Values("Ctrl-C", "\"x\" Ctrl-C"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "CtrlC" : "KeyThenCtrlC");
                          });
