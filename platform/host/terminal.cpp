@@ -300,9 +300,8 @@ void InstallHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGIO, &action, nullptr);
 
-    // A closed pipe on standard output is an error to report, not a silent
-    // death; a file-size limit is a full disk to the file layer.
-    signal(SIGPIPE, SIG_IGN);
+    // A file-size limit is a full disk to the file layer. (SIGPIPE is the
+    // standard streams' own: StartStandardStreams ignores it.)
     signal(SIGXFSZ, SIG_IGN);
 }
 
