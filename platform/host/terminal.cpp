@@ -24,8 +24,9 @@ const uint8_t kCtrlC = 3;
 
 int tty = -1;
 struct termios savedModes;
-bool rawModeSet = false;
-bool restored = false;
+// Read by the signal handlers as well.
+volatile sig_atomic_t rawModeSet = 0;
+volatile sig_atomic_t restored = 0;
 bool asyncInput = false;  // SIGIO tells when the terminal has input
 
 volatile sig_atomic_t inputArrived = 1;
@@ -150,7 +151,7 @@ void PutBackModes(bool fromSignal)
         if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
         return;
     }
-    restored = true;
+    restored = 1;
     if (fromSignal) {
         RedrawFromSignal();
     } else {
@@ -406,7 +407,7 @@ bool StartTerminal()
     EnableInputSignal();
 
     if (!SetRawMode()) FailPlatform("nastaveni terminalu", errno);
-    rawModeSet = true;
+    rawModeSet = 1;
 
     QueryTerminalSize();
     // The PC is in text mode 3 when a program starts, as the shell left it.
