@@ -339,7 +339,7 @@ void QueueDecodedKeys(const uint16_t* keys, int count, bool breakCheck)
 }
 
 // Whether the terminal has a byte within timeoutMs. SIGWINCH stays blocked,
-// so a resize waits for the next wait for a key.
+// so a resize waits for the next PollUntilResize (a key or stream wait).
 bool TerminalHasInput(int timeoutMs)
 {
     for (;;) {
