@@ -174,19 +174,6 @@ void PutBackModes(bool fromSignal)
     if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
 }
 
-// The program's own way out. The end signals stay open: one that comes
-// while a terminal that does not read holds the last draw still ends the
-// program (the handler then only gives back the modes).
-void RestoreFromProgram()
-{
-    PutBackModes(false);
-}
-
-void RestoreAtExit()
-{
-    RestoreFromProgram();
-}
-
 void OnEndSignal(int signalNumber)
 {
     if (signalNumber == SIGTERM || signalNumber == SIGHUP) RemoveCreatedScratchFiles();
@@ -403,7 +390,7 @@ bool StartTerminal()
     }
     output.fd = tty;
     InstallHandlers();
-    atexit(RestoreAtExit);
+    atexit(RestoreTerminal);
     EnableInputSignal();
 
     if (!SetRawMode()) FailPlatform("nastaveni terminalu", errno);
@@ -419,9 +406,12 @@ bool StartTerminal()
     return true;
 }
 
+// The program's own way out. The end signals stay open: one that comes
+// while a terminal that does not read holds the last draw still ends the
+// program (the handler then only gives back the modes).
 void RestoreTerminal()
 {
-    RestoreFromProgram();
+    PutBackModes(false);
 }
 
 void FailPlatform(const char* what, int error)
