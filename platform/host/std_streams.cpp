@@ -38,10 +38,10 @@ bool AwaitStream(int fd, short events)
 {
     for (;;) {
         struct pollfd waits[2] = {{fd, events, 0}, {BreakWatchFd(), POLLIN, 0}};
-        int ready = poll(waits, 2, -1);
+        int ready = PollUntilResize(waits, 2, -1);
         if (ready < 0) {
             if (errno != EINTR) return false;
-            FlushScreenIfChanged();  // a resize
+            FlushScreenIfChanged();  // a resize, or SIGCONT
             continue;
         }
         if (waits[1].revents != 0) CheckForBreakNow();

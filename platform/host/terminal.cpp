@@ -24,8 +24,9 @@ const uint8_t kCtrlC = 3;
 
 int tty = -1;
 struct termios savedModes;
-bool rawModeSet = false;
-bool restored = false;
+// Read by the signal handlers as well.
+volatile sig_atomic_t rawModeSet = 0;
+volatile sig_atomic_t restored = 0;
 bool asyncInput = false;  // SIGIO tells when the terminal has input
 
 volatile sig_atomic_t inputArrived = 1;
@@ -150,7 +151,7 @@ void PutBackModes(bool fromSignal)
         if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
         return;
     }
-    restored = true;
+    restored = 1;
     if (fromSignal) {
         RedrawFromSignal();
     } else {
@@ -173,19 +174,6 @@ void PutBackModes(bool fromSignal)
     if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
 }
 
-// The program's own way out. The end signals stay open: one that comes
-// while a terminal that does not read holds the last draw still ends the
-// program (the handler then only gives back the modes).
-void RestoreFromProgram()
-{
-    PutBackModes(false);
-}
-
-void RestoreAtExit()
-{
-    RestoreFromProgram();
-}
-
 void OnEndSignal(int signalNumber)
 {
     if (signalNumber == SIGTERM || signalNumber == SIGHUP) RemoveCreatedScratchFiles();
@@ -205,6 +193,15 @@ bool SetRawMode()
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return tcsetattr(tty, TCSANOW, &raw) == 0;
+}
+
+// Raw mode back, whether we stopped ourselves or the shell changed the
+// modes meanwhile, unless we now run in the background; the next refresh
+// redraws the whole screen. Async-signal-safe.
+void TakeTerminalBack()
+{
+    if (rawModeSet && !restored && tcgetpgrp(tty) == getpgrp()) SetRawMode();
+    resized = 1;
 }
 
 void OnStopSignal(int)
@@ -233,6 +230,10 @@ void OnStopSignal(int)
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the stop happens here
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
     sigaction(SIGTSTP, &ownAction, nullptr);
+    // The kernel does not stop a process group that no shell could continue
+    // (an orphaned one): no SIGCONT comes then, and the terminal is taken
+    // back here. After a real stop OnContinue has done so already.
+    TakeTerminalBack();
     errno = savedErrno;
 }
 
@@ -248,11 +249,8 @@ void OnInput(int)
 
 void OnContinue(int)
 {
-    // Raw mode back, whether we stopped ourselves or the shell changed the
-    // modes meanwhile; the next refresh redraws the whole screen.
     int savedErrno = errno;
-    if (rawModeSet && !restored && tcgetpgrp(tty) == getpgrp()) SetRawMode();
-    resized = 1;
+    TakeTerminalBack();
     errno = savedErrno;
 }
 
@@ -290,9 +288,8 @@ void InstallHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGIO, &action, nullptr);
 
-    // A closed pipe on standard output is an error to report, not a silent
-    // death; a file-size limit is a full disk to the file layer.
-    signal(SIGPIPE, SIG_IGN);
+    // A file-size limit is a full disk to the file layer. (SIGPIPE is the
+    // standard streams' own: StartStandardStreams ignores it.)
     signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -329,7 +326,7 @@ void QueueDecodedKeys(const uint16_t* keys, int count, bool breakCheck)
 }
 
 // Whether the terminal has a byte within timeoutMs. SIGWINCH stays blocked,
-// so a resize waits for the next wait for a key.
+// so a resize waits for the next PollUntilResize (a key or stream wait).
 bool TerminalHasInput(int timeoutMs)
 {
     for (;;) {
@@ -393,11 +390,11 @@ bool StartTerminal()
     }
     output.fd = tty;
     InstallHandlers();
-    atexit(RestoreAtExit);
+    atexit(RestoreTerminal);
     EnableInputSignal();
 
     if (!SetRawMode()) FailPlatform("nastaveni terminalu", errno);
-    rawModeSet = true;
+    rawModeSet = 1;
 
     QueryTerminalSize();
     // The PC is in text mode 3 when a program starts, as the shell left it.
@@ -409,9 +406,12 @@ bool StartTerminal()
     return true;
 }
 
+// The program's own way out. The end signals stay open: one that comes
+// while a terminal that does not read holds the last draw still ends the
+// program (the handler then only gives back the modes).
 void RestoreTerminal()
 {
-    RestoreFromProgram();
+    PutBackModes(false);
 }
 
 void FailPlatform(const char* what, int error)
@@ -485,16 +485,21 @@ bool ReadTerminalKey()
     return ReadKeyBytes(false);
 }
 
-bool WaitForTerminalInput(int timeoutMs)
+int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
 {
-    struct pollfd wait = {tty, POLLIN, 0};
     // SIGWINCH is blocked except inside this wait, so a resize that comes
     // after the last redraw still wakes the wait to redraw.
     sigset_t waitMask;
     sigprocmask(SIG_BLOCK, nullptr, &waitMask);
     sigdelset(&waitMask, SIGWINCH);
     struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
-    int ready = ppoll(&wait, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    return ppoll(waits, (nfds_t)count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+}
+
+bool WaitForTerminalInput(int timeoutMs)
+{
+    struct pollfd wait = {tty, POLLIN, 0};
+    int ready = PollUntilResize(&wait, 1, timeoutMs);
     if (ready < 0 && errno != EINTR) FailPlatform("cteni z terminalu", errno);
     return ready > 0;
 }
@@ -515,6 +520,12 @@ void CheckForBreak()
 
 void CheckForBreakNow()
 {
+    if (showingNotice) {
+        // No key answers the notice: none can stand before a Ctrl-C.
+        inputArrived = 0;
+        DropKeysAtSizeNotice();
+        return;
+    }
     // As DOS does it: the next key decides. A Ctrl-C behind a key the
     // program has not read yet waits for that key to be read.
     if (keyCount > 0) {
@@ -528,7 +539,7 @@ void CheckForBreakNow()
 
 int BreakWatchFd()
 {
-    return keyCount > 0 ? -1 : tty;
+    return keyCount > 0 && !showingNotice ? -1 : tty;
 }
 
 bool ShowingSizeNotice()

@@ -2,6 +2,7 @@
 // mode, the mirror of the cell buffer, the key queue, the break check and
 // the restore on every way out.
 #pragma once
+#include <poll.h>
 #include <stdint.h>
 
 // Exit code when the platform fails: no terminal, a terminal or stream error.
@@ -12,7 +13,7 @@ const int kPlatformFaultExitCode = 3;
 // message on stderr, when there is no terminal. SIGINT, SIGTERM and SIGHUP
 // then end the program with exit code 255 after a redraw that never blocks;
 // SIGTSTP gives the saved modes back until SIGCONT, which takes raw mode and
-// redraws the whole screen.
+// redraws the whole screen (at once where the kernel passes the stop over).
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and
@@ -49,13 +50,17 @@ bool ReadTerminalKey();
 // Waits up to timeoutMs (-1: no limit) for terminal input, without reading
 // it; a resize or another signal ends the wait early. True when input waits.
 bool WaitForTerminalInput(int timeoutMs);
+// poll() that a resize ends early too (EINTR): SIGWINCH is blocked but in
+// such waits, so that one coming after the last redraw is not missed.
+int PollUntilResize(struct pollfd* waits, int count, int timeoutMs);
 // Reads and drops every key waiting; a Ctrl-C among them ends the program
 // with exit code 255 (the size notice answers no other key).
 void DropKeysAtSizeNotice();
 
 // Ctrl-C as the next key typed ends the program with exit code 255; another
 // key is read into the queue and the check then waits for it to be taken,
-// as DOS looks only at the next key. Cheap when nothing came.
+// as DOS looks only at the next key. At the size notice every key waiting
+// is dropped instead, up to a Ctrl-C. Cheap when nothing came.
 void CheckForBreak();
 // The same when the terminal is known to have input.
 void CheckForBreakNow();

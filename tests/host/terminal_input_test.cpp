@@ -2,6 +2,9 @@
 // not take stay for the shell; a terminal too small for the screen ends on
 // Ctrl-C; the PC's beep reaches the terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include "tests/host/e2e_helpers.h"
 
 namespace {
@@ -80,6 +83,50 @@ INSTANTIATE_TEST_SUITE_P(RunModes, TooSmallTerminal,
                          testing::Values("", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n", "arg /t\n"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Usage" : info.index == 1 ? "View" : "TestRun");
+                         });
+
+// The window made smaller while the program waits for a description on a
+// pipe that stays open: the notice shows at once, without a key, and the
+// keys typed at it are dropped up to the Ctrl-C that ends the program.
+class ShrunkWhileReadingStandardInput : public testing::TestWithParam<const char*> {};
+
+void ShrinkTerminalOf(pid_t program)
+{
+    int terminal = open(("/proc/" + std::to_string(program) + "/fd/2").c_str(), O_RDWR | O_NOCTTY);
+    winsize size = {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    ioctl(terminal, TIOCSWINSZ, &size);
+    close(terminal);
+}
+
+TEST_P(ShrunkWhileReadingStandardInput, ShowsTheNoticeAndEndsOnCtrlC)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    HostRunOptions options;
+    options.keyWaitTimeoutMs = 5000;
+    int reader = ends[0];
+    options.inChild = [reader] { dup2(reader, 0); };
+    // Key wait 0 is the menu, 1 the wait for standard input.
+    options.atKeyWait = [](size_t wait, pid_t program) {
+        if (wait == 1) ShrinkTerminalOf(program);
+    };
+    std::string script = std::string("arg /t\nkeys Enter\nkeys\nkeys ") + GetParam() + "\n";
+    HostRun run = RunScenarioOnHost(ScenarioFromText("shrunk", script), options);
+    close(ends[0]);
+    close(ends[1]);
+    ASSERT_EQ(run.fault, "");
+    ASSERT_EQ(run.transcript.keyWaits.size(), 3u);
+    EXPECT_EQ(RowText(run.transcript.keyWaits[2], 0, 0, 30), "Okno terminalu je prilis male.");
+    EXPECT_EQ(run.transcript.exitCode, 255);
+    EXPECT_EQ(run.inputLeft, "");
+    ExpectTerminalUntouched(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysAtTheNotice, ShrunkWhileReadingStandardInput, testing::Values("Ctrl-C", "\"x\" Ctrl-C"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "CtrlC" : "KeyThenCtrlC");
                          });
 
 // The 255th character of the description is refused with the PC's beep: a

@@ -87,6 +87,28 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileOutputBlocked,
                                          StopSignal{"INT", SIGINT, 0}),
                          [](const testing::TestParamInfo<StopSignal>& info) { return std::string(info.param.name); });
 
+// The kernel does not stop a process group that no shell could continue
+// (here the program leads a session of its own): SIGTSTP then passes and no
+// SIGCONT comes. The program must go on in raw mode, its screen drawn again.
+TEST(StopAndContinue, StopThatDoesNotHappenKeepsRawMode)
+{
+    HostRunOptions options;
+    options.signalAtKeyWait = 0;
+    options.signal = SIGTSTP;
+    options.keyWaitTimeoutMs = 10000;
+    Scenario view = ScenarioFromText("view_not_stopped", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
+                                                         "keys\nkeys \"q\"\n");
+    HostRun run = RunScenarioOnHost(view, options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.exitSignal, 0);
+    EXPECT_EQ(run.transcript.exitCode, 0) << "the key was not seen: the terminal is no longer raw";
+    EXPECT_EQ(run.inputLeft, "q");
+    ASSERT_GE(run.transcript.keyWaits.size(), 2u);
+    EXPECT_EQ(RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[1])),
+              RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[0])));
+    ExpectTerminalUntouched(run);
+}
+
 // SIGTSTP gives the shell its modes while the program is stopped, so that a
 // shell which does not restore them itself still reads a line; SIGCONT takes
 // raw mode and the whole screen back.

@@ -17,38 +17,9 @@
 #include "platform/host/ticks.h"
 #include "platform/xms.h"
 #include "probes/cpu.h"
+#include "tests/host_unit/scratch_directory.h"
 
 namespace {
-
-// A fresh current directory for each test, removed afterwards.
-class InScratchDirectory : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvanek-host-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        ASSERT_EQ(chdir(pattern), 0);
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(previous), 0);
-        ASSERT_EQ(system(("chmod -R u+w " + directory + " && rm -rf " + directory).c_str()), 0);
-    }
-    static void WriteBytes(const char* name, const std::string& bytes)
-    {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string ReadBytes(const char* name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string directory;
-    char previous[4096];
-};
 
 using FilesInDirectory = InScratchDirectory;
 

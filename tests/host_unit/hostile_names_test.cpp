@@ -10,41 +10,25 @@
 #include <string>
 #include "platform/dos_files.h"
 #include "platform/host/scratch_files.h"
+#include "tests/host_unit/scratch_directory.h"
 
 namespace {
 
-class InFreshDirectory : public testing::Test {
+// The list of scratch files starts empty in each test, as in a new process.
+class InFreshDirectory : public InScratchDirectory {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/korvanek-names-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        ASSERT_EQ(chdir(pattern), 0);
+        InScratchDirectory::SetUp();
+        if (HasFatalFailure()) return;
         RemoveCreatedScratchFiles();  // nothing noted by an earlier test
     }
     void TearDown() override
     {
         RemoveCreatedScratchFiles();
-        ASSERT_EQ(chdir(previous), 0);
-        ASSERT_EQ(system(("chmod -R u+w " + directory + " && rm -rf " + directory).c_str()), 0);
+        InScratchDirectory::TearDown();
     }
-
-    std::string directory;
-    char previous[4096];
 };
-
-void Write(const char* name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string Read(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct stat StatusOf(const char* name)
 {
@@ -70,7 +54,7 @@ struct PlantedCase {
 
 void ExpectOtherKept()
 {
-    EXPECT_EQ(Read("other"), "precious");
+    EXPECT_EQ(ReadBytes("other"), "precious");
 }
 
 void ExpectNewFileOfItsOwn()
@@ -79,31 +63,31 @@ void ExpectNewFileOfItsOwn()
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_nlink, 1u);
     EXPECT_NE(status.st_ino, StatusOf("other").st_ino) << "still the linked file";
-    EXPECT_EQ(Read(kScratch), "POKUS!");
+    EXPECT_EQ(ReadBytes(kScratch), "POKUS!");
 }
 
 const PlantedCase kPlantedCases[] = {
-    {"nothing", [] { Write("other", "precious"); }, 0, [] { ExpectOtherKept(); EXPECT_EQ(Read(kScratch), "POKUS!"); }},
-    {"writable_file_is_replaced", [] { Write(kScratch, "old scratch content"); Write("other", "precious"); }, 0,
-     [] { EXPECT_EQ(Read(kScratch), "POKUS!"); }},
-    {"hard_link", [] { Write("other", "precious"); link("other", kScratch); }, 0,
+    {"nothing", [] { WriteBytes("other", "precious"); }, 0, [] { ExpectOtherKept(); EXPECT_EQ(ReadBytes(kScratch), "POKUS!"); }},
+    {"writable_file_is_replaced", [] { WriteBytes(kScratch, "old scratch content"); WriteBytes("other", "precious"); }, 0,
+     [] { EXPECT_EQ(ReadBytes(kScratch), "POKUS!"); }},
+    {"hard_link", [] { WriteBytes("other", "precious"); link("other", kScratch); }, 0,
      [] { ExpectOtherKept(); ExpectNewFileOfItsOwn(); }},
     {"hard_link_to_a_file_with_three_names",
-     [] { Write("other", "precious"); link("other", "third"); link("other", kScratch); }, 0,
+     [] { WriteBytes("other", "precious"); link("other", "third"); link("other", kScratch); }, 0,
      [] { ExpectOtherKept(); ExpectNewFileOfItsOwn(); EXPECT_EQ(StatusOf("other").st_nlink, 2u); }},
     // Read-only, even with other names: the step fails and nothing changes.
-    {"read_only_file", [] { Write(kScratch, "kept"); chmod(kScratch, 0444); }, 5,
-     [] { EXPECT_EQ(Read(kScratch), "kept"); }},
+    {"read_only_file", [] { WriteBytes(kScratch, "kept"); chmod(kScratch, 0444); }, 5,
+     [] { EXPECT_EQ(ReadBytes(kScratch), "kept"); }},
     {"hard_link_to_a_read_only_file",
-     [] { Write("other", "precious"); chmod("other", 0444); link("other", kScratch); }, 5,
+     [] { WriteBytes("other", "precious"); chmod("other", 0444); link("other", kScratch); }, 5,
      [] { ExpectOtherKept(); EXPECT_EQ(StatusOf(kScratch).st_ino, StatusOf("other").st_ino); }},
-    {"symbolic_link", [] { Write("other", "precious"); symlink("other", kScratch); }, 5,
+    {"symbolic_link", [] { WriteBytes("other", "precious"); symlink("other", kScratch); }, 5,
      [] { ExpectOtherKept(); EXPECT_TRUE(S_ISLNK(StatusOf(kScratch).st_mode)); }},
     {"dangling_symbolic_link", [] { symlink("nowhere", kScratch); }, 5,
      [] { EXPECT_TRUE(S_ISLNK(StatusOf(kScratch).st_mode)); EXPECT_FALSE(Exists("nowhere")); }},
     {"fifo", [] { mkfifo(kScratch, 0666); }, 5, [] { EXPECT_TRUE(S_ISFIFO(StatusOf(kScratch).st_mode)); }},
-    {"directory", [] { mkdir(kScratch, 0755); Write("testrwd.tmp/inside", "precious"); }, 5,
-     [] { EXPECT_EQ(Read("testrwd.tmp/inside"), "precious"); }},
+    {"directory", [] { mkdir(kScratch, 0755); WriteBytes("testrwd.tmp/inside", "precious"); }, 5,
+     [] { EXPECT_EQ(ReadBytes("testrwd.tmp/inside"), "precious"); }},
 };
 
 void PrintTo(const PlantedCase& c, std::ostream* out)
@@ -133,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(Files, PlantedAtScratchName, testing::ValuesIn(kPlanted
 // Every create, not only a scratch name's, leaves a linked file alone.
 TEST_F(InFreshDirectory, CreateOverAHardLinkedResultsFileKeepsTheOtherName)
 {
-    Write("keep.res", "precious");
+    WriteBytes("keep.res", "precious");
     ASSERT_EQ(link("keep.res", "0V7_482_.0AE"), 0);
     FileHandle handle = 0;
     ASSERT_EQ(DosCreateFile("0V7_482_.0AE", &handle), 0);
     EXPECT_EQ(DosCloseFile(handle), 0);
-    EXPECT_EQ(Read("keep.res"), "precious");
+    EXPECT_EQ(ReadBytes("keep.res"), "precious");
     EXPECT_EQ(StatusOf("0V7_482_.0AE").st_size, 0);
 }
 
@@ -153,26 +137,26 @@ TEST_F(InFreshDirectory, EndSignalListHoldsTheScratchFilesMadeAndNotYetGone)
     EXPECT_EQ(DosDeleteFile("infiled.tmp"), 0);
     ASSERT_EQ(DosRenameFile("results.tmp", "final.res"), 0);
     // Files of scratch names that this process did not make stay.
-    Write("infiled.tmp", "someone else's");
-    Write("results.tmp", "someone else's too");
+    WriteBytes("infiled.tmp", "someone else's");
+    WriteBytes("results.tmp", "someone else's too");
 
     RemoveCreatedScratchFiles();
     EXPECT_FALSE(Exists("testrwd.tmp"));
     EXPECT_FALSE(Exists("outfiled.tmp"));
-    EXPECT_EQ(Read("infiled.tmp"), "someone else's");
-    EXPECT_EQ(Read("results.tmp"), "someone else's too");
+    EXPECT_EQ(ReadBytes("infiled.tmp"), "someone else's");
+    EXPECT_EQ(ReadBytes("results.tmp"), "someone else's too");
     EXPECT_TRUE(Exists("final.res"));
     EXPECT_TRUE(Exists("other.tmp")) << "not a scratch name";
 }
 
 TEST_F(InFreshDirectory, FailedCreateIsNotOnTheEndSignalList)
 {
-    Write("outfiled.tmp", "read-only leftover");
+    WriteBytes("outfiled.tmp", "read-only leftover");
     chmod("outfiled.tmp", 0444);
     FileHandle handle = 0;
     EXPECT_EQ(DosCreateFile("outfiled.tmp", &handle), 5);
     RemoveCreatedScratchFiles();
-    EXPECT_EQ(Read("outfiled.tmp"), "read-only leftover");
+    EXPECT_EQ(ReadBytes("outfiled.tmp"), "read-only leftover");
 }
 
 }  // namespace
