@@ -333,6 +333,8 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         EXPECT_EQ(sim.exitCode, 2);
         ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << "no scratch file left";
         EXPECT_EQ(sim.files[kName].bytes, OldResults()) << "the old file byte for byte";
+        // The new file needs room beside the old one: a disk one byte short fails.
+        EXPECT_EQ(sim.spaceLeftBytes, c.spaceLeftBytes) << "a partial scratch file gave its bytes back";
         ASSERT_EQ(sim.transcript.size(), 2u) << "the question, then the message";
         EXPECT_SCREEN_EQ(QuestionScreen(), sim.transcript[0]);
         ScreenPainter message;
@@ -422,20 +424,6 @@ TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
         R::kCreate, R::kWrite, R::kWrite, R::kWrite, R::kWrite, R::kClose,        // the scratch file
         R::kDelete, R::kRename};                                                  // put in place
     EXPECT_EQ(requests, expected);
-}
-
-// The replace needs room for the new file beside the old one: a disk with
-// less than 806 bytes free fails it, whatever the old file's size.
-TEST_F(SavingTest, AReplaceNeedsRoomBesideTheOldFile)
-{
-    SetRunResults();
-    sim.files[kName] = SimFile{OldResults()};
-    sim.spaceLeftBytes = 805;
-    sim.keyScript = {Keys({'a'}), Keys({'x'})};
-    RunSimulatedOperation(SaveResults);
-    EXPECT_EQ(sim.exitCode, 2);
-    EXPECT_EQ(sim.files[kName].bytes, OldResults());
-    EXPECT_EQ(sim.spaceLeftBytes, 805) << "the partial scratch file gave its bytes back";
 }
 
 // The save failure drops a key typed before its message, then reads the
