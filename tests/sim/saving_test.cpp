@@ -430,22 +430,12 @@ TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
 // key that ends the wait, as the loader's failure does.
 TEST_F(SavingTest, KeysTypedBeforeTheSaveFailure)
 {
-    struct Case {
-        std::vector<uint16_t> ahead;
-        size_t keyWaits;
-        size_t keysLeft;
-    } cases[] = {
-        {{}, 1, 0},
-        {{'a'}, 1, 0},
-        {{'a', 'b'}, 0, 0},
-        {{'a', 'b', 'c'}, 0, 1},
-    };
-    for (const Case& c : cases) {
+    for (const screen_support::KeysAheadCase& c : screen_support::kKeysAheadOfAMessage) {
         SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
         ResetSimulatedPc();
         SetRunResults();
         sim.fileFaults = {FileFault{FileRequest::kCreate, kScratch, 1, 5}};
-        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        screen_support::TypeAhead(c);
         sim.keyScript = {Keys({'x'})};
         RunSimulatedOperation(SaveResults);
         EXPECT_EQ(sim.exitCode, 2);

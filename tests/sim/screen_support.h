@@ -134,4 +134,26 @@ inline std::vector<uint8_t> SectionsOfState()
     return bytes;
 }
 
+// Keys typed ahead of a message that drops one waiting key and then reads
+// one (the usage text, the loader's and the saver's failures): with none or
+// one typed ahead the message waits for the script's key; with two the
+// second ends it at once; with three the third stays queued.
+struct KeysAheadCase {
+    std::vector<uint16_t> ahead;
+    size_t keyWaits;
+    size_t keysLeft;
+};
+inline const std::vector<KeysAheadCase> kKeysAheadOfAMessage = {
+    {{}, 1, 0},
+    {{'a'}, 1, 0},
+    {{'a', 'b'}, 0, 0},
+    {{'a', 'b', 'c'}, 0, 1},
+};
+
+// Puts the case's keys in the keyboard buffer before the run starts.
+inline void TypeAhead(const KeysAheadCase& c)
+{
+    for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+}
+
 }  // namespace screen_support
