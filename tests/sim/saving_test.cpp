@@ -320,6 +320,9 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         {"full disk: one byte short", {}, 805},
         {"close of the scratch file", {FileFault{FileRequest::kClose, kScratch, 1, 29}}, 1 << 20},
         {"delete of the old file", {FileFault{FileRequest::kDelete, kName, 1, 5}}, 1 << 20},
+        // A missing old file is no failure of the delete; the rename then
+        // meets the file that is still there and refuses it.
+        {"delete reports the old file missing", {FileFault{FileRequest::kDelete, kName, 1, 2}}, 1 << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
