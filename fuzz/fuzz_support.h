@@ -10,6 +10,7 @@
 #include "app/run_state.h"
 #include "platform/common/text_screen.h"
 #include "platform/sim/sim_pc.h"
+#include "tests/sim/sim_checks.h"
 
 namespace fuzz {
 
@@ -41,16 +42,7 @@ inline void Check(bool holds, const char* property, const std::string& detail = 
     if (!holds) Fail(property, detail);
 }
 
-// The four sections of the results file as runState holds them.
-inline std::vector<uint8_t> SectionsOfState()
-{
-    std::vector<uint8_t> bytes(806);
-    bytes[0] = runState.selectedCpuClass;
-    memcpy(&bytes[1], Ref(runState.machineDescription), 255);
-    memcpy(&bytes[256], runState.vesaModeFlags, 256);
-    memcpy(&bytes[512], runState.measurements.bytes, 294);
-    return bytes;
-}
+using sim_checks::SectionsOfState;
 
 // The first differing offset of two byte strings, as text.
 inline std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
@@ -61,13 +53,7 @@ inline std::string FirstDifference(const std::vector<uint8_t>& a, const std::vec
            std::to_string(i);
 }
 
-// Every cell a space in light grey, cursor home: what video mode 3 leaves.
-inline bool IsBlankMode3(const Snapshot& s)
-{
-    for (int i = 0; i < kScreenBytes; i += 2)
-        if (s.cells[i] != ' ' || s.cells[i + 1] != 7) return false;
-    return s.cursorColumn == 0 && s.cursorRow == 0;
-}
+using sim_checks::IsBlankMode3;
 
 // The cells a screen should hold, painted from its layout.
 struct Painter {

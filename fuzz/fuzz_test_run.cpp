@@ -7,8 +7,9 @@
 // too little free space; a run that reaches its end leaves one results file
 // with an 8.3 name of 12 allowed characters, exactly 806 bytes equal to
 // runState, no scratch file, and measurements within what the answers
-// allow; a run that fails to save leaves no partial results file; N keeps
-// the old file as it was.
+// allow; a run that fails to save leaves no partial results file and no
+// results.tmp, unless DOS refused to delete it or it holds the only copy of
+// the new results (the old file deleted); N keeps the old file as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdint.h>
 #include <set>
@@ -52,7 +53,22 @@ struct Answers {
     bool secondRun;
     uint16_t overwriteAnswer;             // 'A', 'a', 'N' or 'n'
     std::vector<uint8_t> oldFile;         // what the second run finds
+    // Faults the second run meets besides those of both runs: as both runs
+    // count their requests from the start, only these can fail the second
+    // run's replace after the old file's deletion.
+    std::vector<FileFault> secondRunFaults;
 };
+
+FileFault ReadFault(FuzzedDataProvider& in)
+{
+    const char* names[] = {"", "testrwd.tmp", "infiled.tmp", "outfiled.tmp", "results.tmp"};
+    FileFault fault;
+    fault.request = (FileRequest)in.ConsumeIntegralInRange(0, (int)FileRequest::kRename);
+    fault.name = names[in.ConsumeIntegralInRange(0, 4)];
+    fault.occurrence = in.ConsumeIntegralInRange(1, 40000);
+    fault.status = in.ConsumeIntegralInRange<uint16_t>(1, 255);
+    return fault;
+}
 
 Answers ReadAnswers(FuzzedDataProvider& in)
 {
@@ -63,15 +79,7 @@ Answers ReadAnswers(FuzzedDataProvider& in)
     a.driveCapacityBytes = in.ConsumeIntegral<int32_t>();
     a.spaceLeftBytes = in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 6000000) : 1LL << 40;
     int faultCount = in.ConsumeIntegralInRange(0, 3);
-    const char* names[] = {"", "testrwd.tmp", "infiled.tmp", "outfiled.tmp", "results.tmp"};
-    for (int i = 0; i < faultCount; ++i) {
-        FileFault fault;
-        fault.request = (FileRequest)in.ConsumeIntegralInRange(0, (int)FileRequest::kRename);
-        fault.name = names[in.ConsumeIntegralInRange(0, 4)];
-        fault.occurrence = in.ConsumeIntegralInRange(1, 40000);
-        fault.status = in.ConsumeIntegralInRange<uint16_t>(1, 255);
-        a.faults.push_back(fault);
-    }
+    for (int i = 0; i < faultCount; ++i) a.faults.push_back(ReadFault(in));
     a.breakAtFileRequest = in.ConsumeIntegralInRange(0, 15) == 15 ? in.ConsumeIntegralInRange(1, 250000) : 0;
     a.cpuClass = in.ConsumeIntegral<uint8_t>();
     a.ticks = in.ConsumeIntegral<uint32_t>();
@@ -116,6 +124,9 @@ Answers ReadAnswers(FuzzedDataProvider& in)
     const uint16_t answers[] = {'A', 'a', 'N', 'n'};
     a.overwriteAnswer = answers[in.ConsumeIntegralInRange(0, 3)];
     a.oldFile = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 1000));
+    // Read last, so that inputs without them keep their meaning.
+    int secondRunFaultCount = in.ConsumeIntegralInRange(0, 2);
+    for (int i = 0; i < secondRunFaultCount; ++i) a.secondRunFaults.push_back(ReadFault(in));
     return a;
 }
 
@@ -323,14 +334,18 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     if (exit == 2) {
         // The write check may leave its scratch file; no results file stays.
         for (const std::string& name : added)
-            Check(deleteFailed || IsScratchName(name), "a failed save leaves no partial results file", name);
+            Check(IsScratchName(name), "a failed save leaves no partial results file", name);
+        // results.tmp goes, unless DOS refused to delete it or it holds the
+        // only copy of the new results.
+        bool oldGone = !oldName.empty() && sim.files.count(oldName) == 0;
+        Check(sim.files.count("results.tmp") == 0 || deleteFailed || oldGone, "a failed save removes results.tmp");
         // The old file stays whole; only a rename refused after its deletion
         // leaves the new results, whole, as results.tmp instead.
         if (!oldName.empty()) {
             if (sim.files.count(oldName) != 0)
                 Check(sim.files[oldName].bytes == files.at(oldName).bytes, "a failed save keeps the old file whole");
             else
-                Check(sim.files.count("results.tmp") != 0 && sim.files["results.tmp"].bytes.size() == 806,
+                Check(sim.files.count("results.tmp") != 0 && sim.files["results.tmp"].bytes == fuzz::SectionsOfState(),
                       "an old file deleted by a failed save has its successor whole in results.tmp");
         }
         return "";
@@ -345,6 +360,7 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     CheckMeasurements(a);
     for (const std::string& name : added)
         Check(!IsScratchName(name), "no scratch file is left after a run that ends well", name);
+    Check(sim.files.count("results.tmp") == 0, "a run that ends well leaves no results.tmp, whatever DOS refused");
 
     char name[13];
     uint32_t seed = randomSeed;
@@ -373,8 +389,11 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
 void ReportOutcome(const char* run, const std::string& name)
 {
     static const bool report = getenv("FUZZ_OUTCOME") != nullptr;
-    if (report) fprintf(stderr, "%s run: exit code %d, %zu key waits, saved '%s'\n", run, sim.exitCode,
-                        sim.transcript.size(), name.c_str());
+    if (!report) return;
+    std::string files;
+    for (const auto& entry : sim.files) files += " " + entry.first;
+    fprintf(stderr, "%s run: exit code %d, %zu key waits, saved '%s', files:%s\n", run, sim.exitCode,
+            sim.transcript.size(), name.c_str(), files.c_str());
 }
 
 }  // namespace
@@ -395,6 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<FileFault> faults;
     for (const FileFault& fault : a.faults)
         if (fault.request != FileRequest::kOpen) faults.push_back(fault);
+    faults.insert(faults.end(), a.secondRunFaults.begin(), a.secondRunFaults.end());
     a.faults = faults;
     ReportOutcome("second", RunOnce(a, files, name));
     return 0;

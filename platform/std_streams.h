@@ -9,10 +9,10 @@
 void StdOutWrite(const uint8_t* bytes, uint16_t count);
 
 // The next byte of standard input (handle 0), or -1 at its end; a read that
-// fails is the end. On the
-// console a line is first taken through the system's line input (echo at
-// the hardware cursor, Backspace, Enter echoed as CR LF, at most 254
-// characters) and then handed out byte by byte, followed by CR and LF.
+// fails is the end. On the console a line is first taken through the
+// system's line input (echo at the hardware cursor, Backspace, Enter echoed
+// as CR LF, at most 254 characters) and then handed out byte by byte,
+// followed by CR and LF.
 // Ctrl-C or Ctrl-Break while it waits ends the program with exit code 255.
 int16_t StdInReadByte();
 

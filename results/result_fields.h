@@ -101,6 +101,7 @@ inline constexpr TextLiteral kCpuScoreLabel("Vykon hlavniho procesoru: ");
 inline constexpr TextLiteral kOemLabel("Vyrobce VGA / BIOS: ");
 inline constexpr TextLiteral kVersionLabel("Verze VESA BIOSu: ");
 inline constexpr TextLiteral kVideoMemoryLabel("Velikost VRAM: ");
+// The heading of the mode list, above kModeLines.
 inline constexpr TextLiteral kModesTitle("Video rezimy VESA:");
 
 // Whole megabytes, truncated toward zero like two divisions by 1024.

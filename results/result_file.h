@@ -8,11 +8,13 @@ const uint16_t kResultFileSize = 806;
 // Writes the four sections to the scratch file "results.tmp", closes it and
 // only then puts it under `name`: in place of the file there when
 // replaceExisting (the caller found it writable and may replace it),
-// otherwise only where no file of that name exists. When any step fails,
-// the file under `name` stays as it was and the scratch file goes (unless,
-// on DOS, the old file is already deleted: then it holds the only copy);
-// the red message is shown, a key read, the screen reset and the program
-// ended with exit code 2.
+// otherwise only where no file of that name exists. Nothing is written on
+// a drive that reports less free space than the file needs. When any step
+// fails, the file under `name` stays as it was; the scratch file goes if
+// this run wrote it, unless it holds the only copy (on DOS, a rename that
+// failed after the old file's deletion), and a "results.tmp" that could not
+// be created over stays as it was. The red message is then shown, a key
+// read, the screen reset and the program ended with exit code 2.
 void WriteResultFile(const char* name, bool replaceExisting);
 // Fills the four sections from the named file, or shows the red message
 // (missing, wrong size, or a read fault), waits for a key and ends the

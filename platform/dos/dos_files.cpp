@@ -2,6 +2,7 @@
 // DOS error code in AX. Critical errors fail without a prompt (INT 24h
 // handler in start.S); Ctrl-C during a request ends the program (INT 23h).
 #include "platform/dos_files.h"
+#include "platform/common/replace_by_delete.h"
 
 // INT 21h with AX, BX, CX, DX (DS:DX a name or buffer in the program's
 // segment); AX is the result, or the error code when CF comes back set.
@@ -100,12 +101,5 @@ uint16_t DosRenameFile(const char* from, const char* to)
 
 uint16_t DosReplaceFile(const char* from, const char* to, bool* targetDeleted)
 {
-    const uint16_t kFileNotFound = 2;
-    *targetDeleted = false;
-    // Delete, then rename: AH=56h refuses a name that exists. Between the
-    // two, the new file alone is complete, under its own name.
-    uint16_t status = DosDeleteFile(to);  // INT 21h AH=41h; refuses a read-only file
-    if (status == 0) *targetDeleted = true;
-    else if (status != kFileNotFound) return status;
-    return DosRenameFile(from, to);  // INT 21h AH=56h
+    return ReplaceByDeleteAndRename(from, to, targetDeleted);  // INT 21h AH=41h, then AH=56h
 }

@@ -1,5 +1,6 @@
 // The current directory of the simulated PC, with injectable faults.
 #include "platform/dos_files.h"
+#include "platform/common/replace_by_delete.h"
 #include <string.h>
 #include "platform/process.h"
 #include "platform/sim/sim_pc.h"
@@ -173,12 +174,8 @@ uint16_t DosRenameFile(const char* from, const char* to)
     return 0;
 }
 
-// The DOS way: delete, then rename, each a request that can fail.
+// The DOS way, each of its two requests one that can fail.
 uint16_t DosReplaceFile(const char* from, const char* to, bool* targetDeleted)
 {
-    *targetDeleted = false;
-    uint16_t status = DosDeleteFile(to);
-    if (status == 0) *targetDeleted = true;
-    else if (status != kFileNotFound) return status;
-    return DosRenameFile(from, to);
+    return ReplaceByDeleteAndRename(from, to, targetDeleted);
 }

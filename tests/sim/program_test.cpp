@@ -139,20 +139,10 @@ TEST(ProgramDriver, RedirectedUsageTextGoesByteForByteAndTheScreenStaysBlank)
 // The entry drops one key typed ahead; the next one ends the usage wait.
 TEST(ProgramDriver, KeysTypedAheadOfTheUsageRun)
 {
-    struct Case {
-        std::vector<uint16_t> ahead;
-        size_t keyWaits;
-        size_t keysLeft;
-    } cases[] = {
-        {{}, 1, 0},
-        {{'a'}, 1, 0},
-        {{'a', 'b'}, 0, 0},
-        {{'a', 'b', 'c'}, 0, 1},
-    };
-    for (const Case& c : cases) {
+    for (const KeysAheadCase& c : kKeysAheadOfAMessage) {
         SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
         sim = SimPc{};
-        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        TypeAhead(c);
         sim.keyScript = {Keys({'x'})};
         RunSimulated();
         EXPECT_EQ(sim.exitCode, 0);

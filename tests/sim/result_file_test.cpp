@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "results/result_file.h"
 #include "screen_support.h"
+#include "testrun_helpers.h"
 
 using namespace screen_support;
 
@@ -20,14 +21,6 @@ uint8_t* StateBytes() { return (uint8_t*)&runState; }
 void Poison(uint8_t seed)
 {
     for (size_t i = 0; i < sizeof runState; ++i) StateBytes()[i] = (uint8_t)(i * 37 + seed);
-}
-
-
-std::vector<std::string> NamesInDirectory()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : sim.files) names.push_back(entry.first);
-    return names;
 }
 
 // Loads through RunSimulatedOperation, so that a load that fails comes back
@@ -176,7 +169,7 @@ TEST_F(ResultFile, WriterReplacesAnExistingFileOnlyWhenAsked)
             EXPECT_EQ(sim.exitCode, 2);
             EXPECT_EQ(sim.files["OLD.RES"].bytes, std::vector<uint8_t>(1000, 0xEE));
         }
-        EXPECT_EQ(NamesInDirectory(), std::vector<std::string>{"OLD.RES"});
+        EXPECT_EQ(FileNames(), std::vector<std::string>{"OLD.RES"});
     }
 }
 
@@ -238,10 +231,10 @@ TEST_F(ResultFile, AScratchNameInUseIsReplacedOnlyWhenWritable)
         RunSimulatedOperation([] { WriteResultFile("NEW.RES", false); });
         EXPECT_EQ(sim.exitCode, c.exitCode);
         if (c.exitCode == kReturned) {
-            EXPECT_EQ(NamesInDirectory(), std::vector<std::string>{"NEW.RES"});
+            EXPECT_EQ(FileNames(), std::vector<std::string>{"NEW.RES"});
             EXPECT_EQ(sim.files["NEW.RES"].bytes.size(), 806u);
         } else {
-            EXPECT_EQ(NamesInDirectory(), std::vector<std::string>{"results.tmp"});
+            EXPECT_EQ(FileNames(), std::vector<std::string>{"results.tmp"});
             EXPECT_EQ(sim.files["results.tmp"].bytes, before.bytes) << "left as it was";
             EXPECT_EQ(sim.files["results.tmp"].readOnly, before.readOnly);
         }
@@ -375,20 +368,10 @@ TEST(ResultFileLoad, LongNamesAreCutByTheBanner)
 
 TEST(ResultFileLoad, OneKeyTypedAheadIsDroppedTheSecondDismissesTheMessage)
 {
-    struct Case {
-        std::vector<uint16_t> ahead;
-        size_t keyWaits;
-        size_t keysLeft;
-    } cases[] = {
-        {{}, 1, 0},
-        {{'a'}, 1, 0},
-        {{'a', 'b'}, 0, 0},
-        {{'a', 'b', 'c'}, 0, 1},
-    };
-    for (const Case& c : cases) {
+    for (const KeysAheadCase& c : kKeysAheadOfAMessage) {
         SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
         ResetSimulatedPc();
-        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        TypeAhead(c);
         sim.keyScript = {Keys({'x'})};
         loadName = MakeText("NONE.RES");
         RunSimulatedOperation([] { LoadResultFile(Ref(loadName)); });

@@ -320,6 +320,9 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         {"full disk: one byte short", {}, 805},
         {"close of the scratch file", {FileFault{FileRequest::kClose, kScratch, 1, 29}}, 1 << 20},
         {"delete of the old file", {FileFault{FileRequest::kDelete, kName, 1, 5}}, 1 << 20},
+        // A missing old file is no failure of the delete; the rename then
+        // meets the file that is still there and refuses it.
+        {"delete reports the old file missing", {FileFault{FileRequest::kDelete, kName, 1, 2}}, 1 << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,6 +336,8 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         EXPECT_EQ(sim.exitCode, 2);
         ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << "no scratch file left";
         EXPECT_EQ(sim.files[kName].bytes, OldResults()) << "the old file byte for byte";
+        // The new file needs room beside the old one: a disk one byte short fails.
+        EXPECT_EQ(sim.spaceLeftBytes, c.spaceLeftBytes) << "a partial scratch file gave its bytes back";
         ASSERT_EQ(sim.transcript.size(), 2u) << "the question, then the message";
         EXPECT_SCREEN_EQ(QuestionScreen(), sim.transcript[0]);
         ScreenPainter message;
@@ -424,40 +429,16 @@ TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
     EXPECT_EQ(requests, expected);
 }
 
-// The replace needs room for the new file beside the old one: a disk with
-// less than 806 bytes free fails it, whatever the old file's size.
-TEST_F(SavingTest, AReplaceNeedsRoomBesideTheOldFile)
-{
-    SetRunResults();
-    sim.files[kName] = SimFile{OldResults()};
-    sim.spaceLeftBytes = 805;
-    sim.keyScript = {Keys({'a'}), Keys({'x'})};
-    RunSimulatedOperation(SaveResults);
-    EXPECT_EQ(sim.exitCode, 2);
-    EXPECT_EQ(sim.files[kName].bytes, OldResults());
-    EXPECT_EQ(sim.spaceLeftBytes, 805) << "the partial scratch file gave its bytes back";
-}
-
 // The save failure drops a key typed before its message, then reads the
 // key that ends the wait, as the loader's failure does.
 TEST_F(SavingTest, KeysTypedBeforeTheSaveFailure)
 {
-    struct Case {
-        std::vector<uint16_t> ahead;
-        size_t keyWaits;
-        size_t keysLeft;
-    } cases[] = {
-        {{}, 1, 0},
-        {{'a'}, 1, 0},
-        {{'a', 'b'}, 0, 0},
-        {{'a', 'b', 'c'}, 0, 1},
-    };
-    for (const Case& c : cases) {
+    for (const screen_support::KeysAheadCase& c : screen_support::kKeysAheadOfAMessage) {
         SCOPED_TRACE(std::to_string(c.ahead.size()) + " keys typed ahead");
         ResetSimulatedPc();
         SetRunResults();
         sim.fileFaults = {FileFault{FileRequest::kCreate, kScratch, 1, 5}};
-        for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
+        screen_support::TypeAhead(c);
         sim.keyScript = {Keys({'x'})};
         RunSimulatedOperation(SaveResults);
         EXPECT_EQ(sim.exitCode, 2);

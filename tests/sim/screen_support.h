@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/common/scenario.h"
+#include "tests/sim/sim_checks.h"
 
 namespace screen_support {
 
@@ -36,14 +37,7 @@ inline Text MakeText(const std::string& bytes)
     return text;
 }
 
-// True when every cell is a space in light grey and the cursor is home:
-// the screen that video mode 3 leaves.
-inline bool IsBlankMode3(const Snapshot& s)
-{
-    for (int i = 0; i < kScreenBytes; i += 2)
-        if (s.cells[i] != ' ' || s.cells[i + 1] != 7) return false;
-    return s.cursorColumn == 0 && s.cursorRow == 0;
-}
+using sim_checks::IsBlankMode3;
 
 // An 806-byte results file, set field by field at its file offsets.
 struct ResultImage {
@@ -121,17 +115,28 @@ inline void ExpectBanner(const Snapshot& s, int row, const std::string& shownTex
     }
 }
 
-// The four sections as the file carries them, from runState.
-inline std::vector<uint8_t> SectionsOfState()
+using sim_checks::SectionsOfState;
+
+// Keys typed ahead of a message that drops one waiting key and then reads
+// one (the usage text, the loader's and the saver's failures): with none or
+// one typed ahead the message waits for the script's key; with two the
+// second ends it at once; with three the third stays queued.
+struct KeysAheadCase {
+    std::vector<uint16_t> ahead;
+    size_t keyWaits;
+    size_t keysLeft;
+};
+inline const std::vector<KeysAheadCase> kKeysAheadOfAMessage = {
+    {{}, 1, 0},
+    {{'a'}, 1, 0},
+    {{'a', 'b'}, 0, 0},
+    {{'a', 'b', 'c'}, 0, 1},
+};
+
+// Puts the case's keys in the keyboard buffer before the run starts.
+inline void TypeAhead(const KeysAheadCase& c)
 {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(806);  // spares GCC 12 a false -Warray-bounds on the growth
-    bytes.push_back(runState.selectedCpuClass);
-    const uint8_t* description = Ref(runState.machineDescription);
-    bytes.insert(bytes.end(), description, description + 255);
-    bytes.insert(bytes.end(), runState.vesaModeFlags, runState.vesaModeFlags + 256);
-    bytes.insert(bytes.end(), runState.measurements.bytes, runState.measurements.bytes + 294);
-    return bytes;
+    for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
 }
 
 }  // namespace screen_support
