@@ -1,6 +1,8 @@
 // korvanek-report [volby] CESTA...: the machines of many results files side by side.
 #include <errno.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include "report/report.h"
 
@@ -12,11 +14,21 @@ static const char kUsage[] =
     "  --sort POLE                   radit podle pole (vychozi cpuScore, nejvyssi prvni)\n"
     "  --reverse                     opacne poradi\n"
     "  --reference SOUBOR            vykon a rychlosti disku i jako pomer k tomuto stroji\n"
+    "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
     "  -h, --help                    tento text\n";
 
 static const int kFailure = 2;
 
 static void Complain(const std::string& message) { fprintf(stderr, "korvanek-report: %s\n", message.c_str()); }
+
+// The table's width: that of the terminal the table goes to, else none (one
+// line per machine, for files and programs).
+static size_t TerminalWidth()
+{
+    struct winsize size;
+    if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 static bool WriteAll(FILE* file, const std::string& text)
 {
@@ -30,12 +42,14 @@ int main(int argc, char** argv)
     std::vector<std::string> paths;
     std::string format = "table", output, sortField = "cpuScore", referencePath;
     bool reverse = false, help = false;
+    long long width = -1;
     app.add_flag("-h,--help", help);
     app.add_option("--format", format);
     app.add_option("-o,--output", output);
     app.add_option("--sort", sortField);
     app.add_flag("--reverse", reverse);
     app.add_option("--reference", referencePath);
+    app.add_option("--width", width);
     app.add_option("paths", paths);
     try {
         app.parse(argc, argv);
@@ -50,6 +64,10 @@ int main(int argc, char** argv)
     }
     if (format != "table" && format != "csv" && format != "json" && format != "html") {
         Complain("neznamy tvar vystupu: " + SafeText(format) + " (table, csv, json, html)");
+        return kFailure;
+    }
+    if (app.count("--width") > 0 && (width < 0 || width > 100000)) {
+        Complain("chybna sirka tabulky: " + std::to_string(width) + " (0 az 100000)");
         return kFailure;
     }
     if (!IsSortField(sortField)) {
@@ -80,7 +98,7 @@ int main(int argc, char** argv)
 
     std::string text;
     if (format == "table")
-        WriteTable(report, &text);
+        WriteTable(report, width >= 0 ? (size_t)width : output.empty() ? TerminalWidth() : 0, &text);
     else if (format == "csv")
         WriteCsv(report, &text);
     else if (format == "json")

@@ -120,7 +120,14 @@ std::string ReferenceNote(const Report& report);
 
 // ---- formats ----------------------------------------------------------------
 
-void WriteTable(const Report& report, std::string* out);
+// maxWidth: the terminal's width, to lay the columns out in bands that fit
+// it (each starting with the file column); 0 for one line per machine.
+void WriteTable(const Report& report, size_t maxWidth, std::string* out);
+// Terminal cells a text takes (wide characters 2, combining marks 0).
+size_t DisplayWidth(const std::string& text);
+// A cell's text in lines of at most width cells, broken at a space where
+// one is near the end, else between characters.
+std::vector<std::string> WrapCellText(const std::string& text, size_t width);
 void WriteCsv(const Report& report, std::string* out);
 void WriteJson(const Report& report, std::string* out);
 // sortField: the column the rows are ordered by, marked on the page.

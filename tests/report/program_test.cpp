@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <fstream>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "tests/report/report_fixtures.h"
@@ -124,6 +125,7 @@ TEST(ReportProgram, BadOptionsAreNamed)
         {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
         {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: "},
+        {{"--width", "-1", "A.RES"}, "korvanek-report: chybna sirka tabulky: -1 (0 az 100000)\n"},
         {{"-o", "no/such/dir/out.csv", "A.RES"}, "korvanek-report: no/such/dir/out.csv: nelze zapsat (neexistuje)\n"},
     };
     for (const auto& c : cases) {
@@ -163,6 +165,53 @@ TEST(ReportProgram, SortReferenceAndOutputFile)
     ReportRun table = RunReport({"--reference", "A.RES", "."}, folder.root);
     EXPECT_NE(table.out.find("300 jednotek (3.0x)"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("200 jednotek (2.0x)"), std::string::npos) << table.out;
+}
+
+// Lines of a text, and the widest of them in characters.
+size_t WidestLine(const std::string& text)
+{
+    size_t widest = 0, width = 0;
+    for (char c : text) {
+        if (c == '\n') widest = std::max(widest, width), width = 0;
+        else width += ((uint8_t)c & 0xC0) != 0x80;
+    }
+    return std::max(widest, width);
+}
+
+TEST(ReportProgram, TheTableFitsTheTerminalItGoesTo)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes().Description("Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"));
+    folder.Write("lab/B.RES", ResultBytes().S32(layout::kCpuScore, 22369508));
+    ReportRun piped = RunReport({"lab"}, folder.root);
+    EXPECT_GT(WidestLine(piped.out), 150u) << "to a file or a program: one line per machine";
+
+    const struct {
+        std::vector<std::string> arguments;
+        int columns;
+        size_t widest;
+    } cases[] = {
+        {{"lab"}, 80, 80},
+        {{"lab"}, 100, 100},
+        {{"--width", "60", "lab"}, 80, 60},
+        {{"--reference", "lab/A.RES", "lab"}, 80, 80},
+    };
+    for (const auto& c : cases) {
+        ReportRun run = RunReportOnTerminal(c.arguments, folder.root, c.columns);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_LE(WidestLine(run.out), c.widest) << run.out;
+        EXPECT_GE(WidestLine(run.out), c.widest - 12) << "bands use the width: " << run.out;
+        EXPECT_NE(run.out.find("22369508 jednotek"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("lab/A.RES  Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"), std::string::npos)
+            << run.out;
+    }
+    ReportRun whole = RunReportOnTerminal({"--width", "0", "lab"}, folder.root, 80);
+    EXPECT_EQ(whole.out, piped.out) << "--width 0: one line per machine on a terminal too";
+    ReportRun written = RunReportOnTerminal({"-o", "table.txt", "lab"}, folder.root, 80);
+    EXPECT_EQ(written.exitCode, 0);
+    std::ifstream file(folder.Path("table.txt"));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, piped.out) << "a file named with -o gets whole lines";
 }
 
 TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)
