@@ -68,7 +68,17 @@ std::string RatioText(const std::optional<double>& ratio)
 {
     if (!ratio) return "-";
     char text[64];
-    snprintf(text, sizeof text, fabs(*ratio) < 1 ? "%.2fx" : "%.1fx", *ratio);
+    double size = fabs(*ratio);
+    if (size == 0) return "0x";
+    if (size >= 0.995) {
+        snprintf(text, sizeof text, "%.1fx", *ratio);
+        return text;
+    }
+    // Two significant digits below 1, so that a machine hundreds of times
+    // slower than the reference still shows how much (0.0017x, not 0.00x).
+    int decimals = 1 - (int)floor(log10(size));
+    if (size * pow(10, decimals) >= 99.5) --decimals;  // 0.0996 rounds to 0.10
+    snprintf(text, sizeof text, "%.*fx", decimals, *ratio);
     return text;
 }
 

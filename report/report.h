@@ -96,7 +96,8 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
 // value / reference, or none when the reference value is not positive.
 std::optional<double> Ratio(int32_t value, int32_t reference);
 MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& reference);
-// "2.4x" (one decimal from 1 on, two below), or "-" for none.
+// "2.4x" (one decimal from 1 on, two significant digits below: "0.42x",
+// "0.0017x"), "0x" for zero, or "-" for none.
 std::string RatioText(const std::optional<double>& ratio);
 // The ratio rounded to three decimals, for CSV and JSON.
 double RoundedRatio(double ratio);

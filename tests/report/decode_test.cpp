@@ -243,8 +243,10 @@ TEST(ReportRatios, ToThePositiveReferenceValueOnly)
     const struct {
         std::optional<double> ratio;
         const char* text;
-    } texts[] = {{2.4, "2.4x"}, {1.0, "1.0x"}, {0.4237, "0.42x"}, {0.004, "0.00x"},
-                 {123456.78, "123456.8x"}, {-0.5, "-0.50x"}, {std::nullopt, "-"}};
+    } texts[] = {{2.4, "2.4x"}, {1.0, "1.0x"}, {0.4237, "0.42x"}, {0.004, "0.0040x"}, {0.0017, "0.0017x"},
+                 {0.0996, "0.10x"}, {0.996, "1.0x"}, {0.994, "0.99x"}, {0.0, "0x"}, {-0.00001352, "-0.000014x"},
+                 {1.0 / INT32_MAX, "0.00000000047x"}, {123456.78, "123456.8x"}, {-0.5, "-0.50x"},
+                 {std::nullopt, "-"}};
     for (const auto& t : texts) EXPECT_EQ(RatioText(t.ratio), t.text);
     EXPECT_EQ(RoundedRatio(2.41379), 2.414);
 

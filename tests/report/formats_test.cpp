@@ -162,8 +162,8 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
     EXPECT_EQ(cells.rows[0][4], "1242778 jednotek (2.4x)");
     EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
     EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
-    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.00x)");
-    EXPECT_EQ(cells.rows[1][14], "0 B/s (0.00x)");
+    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
+    EXPECT_EQ(cells.rows[1][14], "0 B/s (0x)");
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
