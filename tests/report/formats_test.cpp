@@ -466,7 +466,7 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     for (size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);
     for (const char* load : {"http:", "https:", "src=", "href=", "url(", "@import", "//"})
         EXPECT_EQ(rest.find(load), std::string::npos) << load;
-    EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\">Vykon hlavniho procesoru</th>"),
+    EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\"><div>Vykon hlavniho procesoru</div></th>"),
               std::string::npos);
     // The empty description's bar carries the file name instead.
     EXPECT_NE(page.find(">lab/EDGE.RES</text>"), std::string::npos);
