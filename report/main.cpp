@@ -21,6 +21,26 @@ static const int kFailure = 2;
 
 static void Complain(const std::string& message) { fprintf(stderr, "korvanek-report: %s\n", message.c_str()); }
 
+// What was wrong on the command line, in the program's words: the option
+// library's own messages are English.
+static std::string ParseFault(const CLI::ParseError& error)
+{
+    std::string what = error.what();
+    bool extras = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+    bool mismatch = dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr;
+    bool conversion = dynamic_cast<const CLI::ConversionError*>(&error) != nullptr;
+    size_t colon = what.find(": ");
+    std::string before = colon == std::string::npos ? what : what.substr(0, colon);
+    std::string after = colon == std::string::npos ? "" : what.substr(colon + 2);
+    if (extras) return "neznama volba: " + SafeText(after);
+    if (mismatch && what.find("At Most") != std::string::npos)
+        return SafeText(before) + " je zadana vicekrat";
+    if (mismatch) return SafeText(before) + " potrebuje hodnotu";
+    if (conversion && before == "Could not convert") return "nelze pouzit hodnotu " + SafeText(after);
+    if (conversion) return SafeText(before) + ": nelze pouzit hodnotu";
+    return SafeText(what);
+}
+
 // The table's width: that of the terminal the table goes to, else none (one
 // line per machine, for files and programs).
 static size_t TerminalWidth()
@@ -54,7 +74,7 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        Complain(std::string("chybna volba: ") + error.what());
+        Complain("chybna volba: " + ParseFault(error));
         fputs(kUsage, stderr);
         return kFailure;
     }

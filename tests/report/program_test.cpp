@@ -124,7 +124,11 @@ TEST(ReportProgram, BadOptionsAreNamed)
         {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html)\n"},
         {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
-        {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: "},
+        {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --bogus\n"},
+        {{"A.RES", "--format"}, "korvanek-report: chybna volba: --format potrebuje hodnotu\n"},
+        {{"--format", "csv", "--format", "json", "A.RES"}, "korvanek-report: chybna volba: --format je zadana vicekrat\n"},
+        {{"--width", "abc", "A.RES"}, "korvanek-report: chybna volba: nelze pouzit hodnotu --width = abc\n"},
+        {{"--\x1b[2J", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --\u2190[2J\n"},
         {{"--width", "-1", "A.RES"}, "korvanek-report: chybna sirka tabulky: -1 (0 az 100000)\n"},
         {{"-o", "no/such/dir/out.csv", "A.RES"}, "korvanek-report: no/such/dir/out.csv: nelze zapsat (neexistuje)\n"},
     };
