@@ -1,3 +1,4 @@
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
@@ -30,6 +31,19 @@ static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldN
     }
 }
 
+// Texts in a reader's order, as the page sorts them: letters whatever their
+// case ("alpha" before "Beta"), then by their bytes.
+static bool TextBefore(const std::string& x, const std::string& y)
+{
+    size_t length = std::min(x.size(), y.size());
+    for (size_t i = 0; i < length; ++i) {
+        int a = tolower((unsigned char)x[i]), b = tolower((unsigned char)y[i]);
+        if (a != b) return a < b;
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+}
+
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse)
 {
     std::vector<SortKey> keys;
@@ -40,7 +54,7 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const SortKey& x = keys[a];
         const SortKey& y = keys[b];
-        if (x.text != nullptr) return reverse ? *y.text < *x.text : *x.text < *y.text;
+        if (x.text != nullptr) return reverse ? TextBefore(*y.text, *x.text) : TextBefore(*x.text, *y.text);
         return reverse ? x.number < y.number : x.number > y.number;
     });
     std::vector<MachineRecord> sorted;

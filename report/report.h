@@ -90,7 +90,7 @@ Inputs CollectInputs(const std::vector<std::string>& paths);
 // "file" or a field name of the layout.
 bool IsSortField(const std::string& name);
 std::string SortFieldList();
-// Numbers highest first, texts in ascending order (reverse turns both);
+// Numbers highest first, texts from A whatever their case (reverse turns both);
 // ties keep the path order.
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
 // value / reference, or none when the reference value is not positive.

@@ -217,7 +217,9 @@ TEST(ReportOrder, NumbersHighestFirstTextsFromATiesByPath)
     } cases[] = {
         {"cpuScore", false, {"3", "1", "4", "2"}},
         {"cpuScore", true, {"2", "1", "4", "3"}},
-        {"machineDescription", false, {"4", "2", "1", "3"}},
+        // Letters whatever their case, then the capital first: a, B, b, c.
+        {"machineDescription", false, {"2", "4", "1", "3"}},
+        {"machineDescription", true, {"3", "1", "4", "2"}},
         {"diskFree", false, {"4", "2", "1", "3"}},
         {"vesaModeFlags", false, {"1", "2", "3", "4"}},
         {"file", true, {"4", "3", "2", "1"}},
