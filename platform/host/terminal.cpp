@@ -489,13 +489,26 @@ bool WaitForTerminalInput(int timeoutMs)
 {
     struct pollfd wait = {tty, POLLIN, 0};
     // SIGWINCH is blocked except inside this wait, so a resize that comes
-    // after the last redraw still wakes the wait to redraw.
-    sigset_t waitMask;
-    sigprocmask(SIG_BLOCK, nullptr, &waitMask);
+    // after the last redraw still wakes the wait to redraw. A SIGCONT that
+    // came outside it (the program stopped in a read from the background,
+    // say) has asked for a redraw already: the wait ends at once for it;
+    // SIGCONT is held from that look to the wait, so none slips between.
+    sigset_t continued, before;
+    sigemptyset(&continued);
+    sigaddset(&continued, SIGCONT);
+    sigprocmask(SIG_BLOCK, &continued, &before);
+    if (resized) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return false;
+    }
+    sigset_t waitMask = before;
     sigdelset(&waitMask, SIGWINCH);
+    sigdelset(&waitMask, SIGCONT);
     struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
     int ready = ppoll(&wait, 1, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
-    if (ready < 0 && errno != EINTR) FailPlatform("cteni z terminalu", errno);
+    int error = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (ready < 0 && error != EINTR) FailPlatform("cteni z terminalu", error);
     return ready > 0;
 }
 
