@@ -430,6 +430,10 @@ void MarkScreenChanged()
 void FlushScreen()
 {
     if (tty < 0 || restored) return;
+    // A job in the background (bg) leaves the terminal to the shell; the
+    // SIGCONT of its fg draws the whole screen again.
+    pid_t owner = tcgetpgrp(tty);
+    if (owner > 0 && owner != getpgrp()) return;
     if (resized) {
         resized = 0;
         QueryTerminalSize();

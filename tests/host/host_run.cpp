@@ -457,8 +457,8 @@ void StopAndContinue(PtySession* session, const termios& before, const HostRunOp
     kill(session->program, SIGCONT);
 }
 
-// bg, a key typed, the program stopped on its read (SIGTTIN), the shell's
-// read of that key and its prompt, then fg.
+// bg (the terminal to the shell, SIGCONT), a key typed, the program stopped
+// on its read (SIGTTIN), the shell's read of that key and its prompt, then fg.
 void ReadFromTheBackground(PtySession* session, HostRun* result)
 {
     kill(session->pid, SIGUSR1);
@@ -470,6 +470,12 @@ void ReadFromTheBackground(PtySession* session, HostRun* result)
         result->fault = "the leader did not take the terminal";
         return;
     }
+    // bg continues the job in the background: the shell has the terminal.
+    session->Drain();
+    size_t sent = session->output.size();
+    kill(session->program, SIGCONT);
+    for (int64_t until = NowMs() + 300; NowMs() < until;) session->Pump(10);
+    result->bytesSentInBackground = session->output.size() - sent;
     session->WriteToProgram("x");
     deadline = NowMs() + 5000;
     while (ProcessState(session->program) != 'T' && NowMs() < deadline) session->Pump(10);

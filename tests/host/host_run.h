@@ -76,6 +76,7 @@ struct HostRun {
     std::string lineReadWhileStopped;
     // With backgroundAtKeyWait: the program stopped on its read from the background.
     bool stoppedReadingInBackground = false;
+    size_t bytesSentInBackground = 0;  // after the SIGCONT of bg, before the read
     // With blockOutputAtKeyWait: the program ended in time while the
     // terminal did not read.
     bool endedWhileBlocked = false;
