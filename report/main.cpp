@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include "report/report.h"
@@ -115,6 +116,20 @@ int main(int argc, char** argv)
     SortMachines(&report.machines, sortField, reverse);
     if (report.hasReference)
         for (const MachineRecord& machine : report.machines) report.ratios.push_back(RatiosOf(machine, report.reference));
+
+    // An output over one of the files read would destroy a measurement.
+    struct stat outputInfo;
+    if (!output.empty() && stat(output.c_str(), &outputInfo) == 0) {
+        auto isOutput = [&](const MachineRecord& record) {
+            return record.device == (uint64_t)outputInfo.st_dev && record.inode == (uint64_t)outputInfo.st_ino;
+        };
+        bool isInput = report.hasReference && isOutput(report.reference);
+        for (const MachineRecord& machine : report.machines) isInput = isInput || isOutput(machine);
+        if (isInput) {
+            Complain(SafeText(output) + ": je jednim ze ctenych souboru vysledku, nelze jej prepsat");
+            return kFailure;
+        }
+    }
 
     std::string text;
     if (format == "table")

@@ -15,6 +15,7 @@ struct MachineRecord {
     std::string description;  // machineDescription, CP437 decoded to UTF-8
     std::string oemName;      // vesaOemName up to its length byte, decoded
     uint8_t bytes[kResultFileSize];
+    uint64_t device = 0, inode = 0;  // the file read, so that no output replaces it
 };
 
 // A path that gave no record, and why (in the program's words).

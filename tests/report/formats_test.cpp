@@ -210,8 +210,8 @@ TEST(ReportTable, ForATerminalWidthTheColumnsComeInBandsThatFitIt)
     std::string longDescription;
     for (int word = 0; word < 30; ++word) longDescription += "slovo" + std::to_string(word) + " ";
     longDescription.pop_back();  // 239 characters
-    machines.push_back(Machine(ResultBytes().Description(longDescription).Oem("Cirrus Logic GD5446 VGA BIOS Version 1.02 Copyright 1996 Cirrus"),
-                               "lab/a/rather/long/folder/name/LONG.RES"));
+    const char oem[] = "Cirrus Logic GD5446 VGA BIOS Version 1.02 Copyright 1996 Cirrus";
+    machines.push_back(Machine(ResultBytes().Description(longDescription).Oem(oem), "lab/a/rather/long/folder/name/LONG.RES"));
     Report report = ReportOf(machines);
     TableCells whole = ReadTable(Table(report));
 

@@ -218,6 +218,35 @@ TEST(ReportProgram, TheTableFitsTheTerminalItGoesTo)
     EXPECT_EQ(text, piped.out) << "a file named with -o gets whole lines";
 }
 
+TEST(ReportProgram, TheOutputNeverReplacesAFileItReads)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes().S32(layout::kCpuScore, 100));
+    folder.Write("lab/B.RES", ResultBytes().S32(layout::kCpuScore, 200));
+    folder.Write("REF.RES", ResultBytes().S32(layout::kCpuScore, 50));
+    link(folder.Path("lab/B.RES").c_str(), folder.Path("other-name.res").c_str());
+    const struct {
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {{"-o", "lab/A.RES", "lab"}, "lab/A.RES"},
+        {{"--format", "csv", "-o", "./lab/A.RES", "lab/A.RES"}, "./lab/A.RES"},
+        {{"-o", "other-name.res", "lab"}, "other-name.res"},  // the same file by another name
+        {{"--reference", "REF.RES", "-o", "REF.RES", "lab"}, "REF.RES"},
+    };
+    for (const auto& c : cases) {
+        ReportRun run = RunReport(c.arguments, folder.root);
+        EXPECT_EQ(run.exitCode, 2) << c.output;
+        EXPECT_EQ(run.err, std::string("korvanek-report: ") + c.output +
+                               ": je jednim ze ctenych souboru vysledku, nelze jej prepsat\n");
+        struct stat info;
+        ASSERT_EQ(stat(folder.Path(c.output).c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, 806) << c.output << " was replaced";
+    }
+    ReportRun elsewhere = RunReport({"-o", "lab/report.txt", "lab"}, folder.root);
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+}
+
 TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)
 {
     ScratchFolder folder;
