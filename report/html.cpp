@@ -66,7 +66,8 @@ svg.chart text{font-size:12px;font-family:sans-serif;fill:#222}
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
 // A chart label wider than its room (its glyphs wider than the report could
-// know) is cut to fit, with an ellipsis.
+// know) is cut to fit, with an ellipsis; measured on a canvas in the labels'
+// font, as thousands of measures of the page's own text would take seconds.
 static const char kScript[] = R"((function () {
   "use strict";
   var table = document.getElementById("machines");
@@ -94,15 +95,21 @@ static const char kScript[] = R"((function () {
     for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
     head.setAttribute("aria-sort", descending ? "descending" : "ascending");
   }
-  Array.prototype.forEach.call(document.querySelectorAll("svg.chart text.label"), function (label) {
+  var labels = document.querySelectorAll("svg.chart text.label");
+  var measure = document.createElement("canvas").getContext("2d");
+  if (labels.length > 0 && measure) {
+    var style = getComputedStyle(labels[0]);
+    measure.font = style.fontSize + " " + style.fontFamily;
+  }
+  Array.prototype.forEach.call(measure ? labels : [], function (label) {
     var room = Number(label.getAttribute("data-room"));
-    if (label.getComputedTextLength() <= room) return;
+    if (measure.measureText(label.textContent).width <= room) return;
     var characters = Array.from(label.textContent.replace(/\u2026$/, ""));
     var low = 0, high = characters.length;
     while (low < high) {
       var middle = (low + high + 1) >> 1;
-      label.textContent = characters.slice(0, middle).join("") + "\u2026";
-      if (label.getComputedTextLength() <= room) low = middle; else high = middle - 1;
+      if (measure.measureText(characters.slice(0, middle).join("") + "\u2026").width <= room) low = middle;
+      else high = middle - 1;
     }
     label.textContent = characters.slice(0, low).join("") + "\u2026";
   });
