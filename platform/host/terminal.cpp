@@ -74,6 +74,14 @@ void PutNotice(OutputBuffer* out)
     PutText(out, "Zvetsete prosim okno.\r\n");
 }
 
+// Whether the program's job owns the terminal (a terminal that does not say
+// counts as owned).
+bool InForeground()
+{
+    pid_t owner = tcgetpgrp(tty);
+    return owner <= 0 || owner == getpgrp();
+}
+
 // What the handlers may spend on the terminal before the program ends or
 // stops: a terminal that does not read (output stopped, a dead link) gets
 // what fits in this time and no more.
@@ -432,8 +440,7 @@ void FlushScreen()
     if (tty < 0 || restored) return;
     // A job in the background (bg) leaves the terminal to the shell; the
     // SIGCONT of its fg draws the whole screen again.
-    pid_t owner = tcgetpgrp(tty);
-    if (owner > 0 && owner != getpgrp()) return;
+    if (!InForeground()) return;
     if (resized) {
         resized = 0;
         QueryTerminalSize();
@@ -495,13 +502,15 @@ bool WaitForTerminalInput(int timeoutMs)
     // SIGWINCH is blocked except inside this wait, so a resize that comes
     // after the last redraw still wakes the wait to redraw. A SIGCONT that
     // came outside it (the program stopped in a read from the background,
-    // say) has asked for a redraw already: the wait ends at once for it;
-    // SIGCONT is held from that look to the wait, so none slips between.
+    // say) has asked for a redraw already: the wait ends at once for it,
+    // unless the job is in the background, where nothing is drawn until the
+    // SIGCONT of fg ends the wait. SIGCONT is held from that look to the
+    // wait, so none slips between.
     sigset_t continued, before;
     sigemptyset(&continued);
     sigaddset(&continued, SIGCONT);
     sigprocmask(SIG_BLOCK, &continued, &before);
-    if (resized) {
+    if (resized && InForeground()) {
         sigprocmask(SIG_SETMASK, &before, nullptr);
         return false;
     }

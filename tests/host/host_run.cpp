@@ -474,8 +474,10 @@ void ReadFromTheBackground(PtySession* session, HostRun* result)
     session->Drain();
     size_t sent = session->output.size();
     kill(session->program, SIGCONT);
-    for (int64_t until = NowMs() + 300; NowMs() < until;) session->Pump(10);
+    long ticksBefore = LookAtProcess(session->program).cpuTicks;
+    for (int64_t until = NowMs() + 500; NowMs() < until;) session->Pump(10);
     result->bytesSentInBackground = session->output.size() - sent;
+    result->cpuTicksInBackground = LookAtProcess(session->program).cpuTicks - ticksBefore;
     session->WriteToProgram("x");
     deadline = NowMs() + 5000;
     while (ProcessState(session->program) != 'T' && NowMs() < deadline) session->Pump(10);

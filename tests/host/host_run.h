@@ -77,6 +77,7 @@ struct HostRun {
     // With backgroundAtKeyWait: the program stopped on its read from the background.
     bool stoppedReadingInBackground = false;
     size_t bytesSentInBackground = 0;  // after the SIGCONT of bg, before the read
+    long cpuTicksInBackground = 0;     // the same half second: a job that waits takes none
     // With blockOutputAtKeyWait: the program ended in time while the
     // terminal did not read.
     bool endedWhileBlocked = false;
