@@ -98,8 +98,14 @@ std::string RatioText(const std::optional<double>& ratio)
 
 double RoundedRatio(double ratio)
 {
-    double rounded = round(ratio * 1000) / 1000;
-    return rounded == 0 ? 0.0 : rounded;  // no "-0" for a tiny negative ratio
+    // Three decimals; below 0.1 three significant digits, so that a machine
+    // far slower than the reference does not come out as 0.
+    double size = fabs(ratio);
+    if (size == 0) return 0.0;
+    int decimals = size < 0.1 ? 2 - (int)floor(log10(size)) : 3;
+    double scale = pow(10, decimals);
+    double rounded = round(ratio * scale) / scale;
+    return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
 // ---- the columns of the table and the page -----------------------------------

@@ -100,7 +100,8 @@ MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& refere
 // "2.4x" (one decimal from 1 on, two significant digits below: "0.42x",
 // "0.0017x"), "0x" for zero, or "-" for none.
 std::string RatioText(const std::optional<double>& ratio);
-// The ratio rounded to three decimals, for CSV and JSON.
+// The ratio rounded to three decimals (three significant digits below 0.1),
+// for CSV and JSON.
 double RoundedRatio(double ratio);
 
 // The table's and the page's columns and cells: the viewer's labels and value texts.

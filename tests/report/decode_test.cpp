@@ -250,7 +250,11 @@ TEST(ReportRatios, ToThePositiveReferenceValueOnly)
                  {1.0 / INT32_MAX, "0.00000000047x"}, {123456.78, "123456.8x"}, {-0.5, "-0.50x"},
                  {std::nullopt, "-"}};
     for (const auto& t : texts) EXPECT_EQ(RatioText(t.ratio), t.text);
-    EXPECT_EQ(RoundedRatio(2.41379), 2.414);
+    const struct {
+        double ratio, rounded;
+    } roundings[] = {{2.41379, 2.414}, {0.4237, 0.424}, {0.10004, 0.1}, {0.0017249, 0.00172}, {-0.00001352, -0.0000135},
+                     {1.0 / INT32_MAX, 4.66e-10}, {0.0, 0.0}, {123456.78, 123456.78}};
+    for (const auto& r : roundings) EXPECT_DOUBLE_EQ(RoundedRatio(r.ratio), r.rounded) << r.ratio;
 
     MachineRecord reference = Decoded(ResultBytes().S32(layout::kCpuScore, 1000).S32(layout::kDiskByteRate, 0)
                                           .S32(layout::kDiskBlockRate, 2048));

@@ -375,7 +375,8 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
     EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
               (std::vector<std::string>{"2.4", "", "1"}));
     EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"0", "", "0"}));
+              (std::vector<std::string>{"-1.35e-05", "", "0"}))
+        << "-7 against 517824: three significant digits, not 0";
 }
 
 nlohmann::json Json(const Report& report)
@@ -437,6 +438,7 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
     EXPECT_EQ(machines[1]["diskBlockRateRatio"], 0.0);
+    EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
 }
 
 std::string Html(const Report& report)
