@@ -48,9 +48,10 @@ size_t DisplayWidth(const std::string& text)
 
 std::vector<std::string> WrapCellText(const std::string& text, size_t width)
 {
+    width = std::max<size_t>(width, 2);  // room for one wide character
+    if (text.size() <= width) return {text};  // no character takes more cells than bytes
     std::vector<std::string> lines;
     std::string rest = text;
-    width = std::max<size_t>(width, 2);  // room for one wide character
     while (DisplayWidth(rest) > width) {
         // The longest start that fits, and the last space in it.
         size_t fits = 0, used = 0, lastSpace = std::string::npos;
