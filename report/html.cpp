@@ -47,21 +47,27 @@ static std::string NumberText(double value)
 
 static const char kStyle[] = R"(body{font-family:sans-serif;margin:1.5em;color:#222;background:#fff}
 h1{font-size:1.5em}h2{font-size:1.15em;margin-top:1.5em}
-table{border-collapse:collapse;font-size:14px}
-th,td{border:1px solid #bbb;padding:3px 7px;white-space:nowrap}
+table{border-collapse:collapse;font-size:14px;width:max-content}
+div.scroll{overflow-x:auto;max-width:100%}
+th,td{border:1px solid #bbb;padding:3px 7px;white-space:nowrap;vertical-align:top}
 th{background:#e8e8e8;cursor:pointer;user-select:none;vertical-align:bottom}
+th div{display:inline-block;white-space:normal;max-width:7.5em}
+td div{white-space:normal;max-width:26em;overflow-wrap:anywhere}
 th:focus{outline:2px solid #3b6ea5}
 th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
 td.number{text-align:right}
 tbody tr:nth-child(even){background:#f5f5f5}
-svg.chart{display:block}
+svg.chart{display:block;max-width:100%;height:auto}
 svg.chart rect.bar{fill:#3b6ea5}
 svg.chart text{font-size:12px;font-family:sans-serif;fill:#222}
 )";
 
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
+// A chart label wider than its room (its glyphs wider than the report could
+// know) is cut to fit, with an ellipsis; measured on a canvas in the labels'
+// font, as thousands of measures of the page's own text would take seconds.
 static const char kScript[] = R"((function () {
   "use strict";
   var table = document.getElementById("machines");
@@ -89,6 +95,24 @@ static const char kScript[] = R"((function () {
     for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
     head.setAttribute("aria-sort", descending ? "descending" : "ascending");
   }
+  var labels = document.querySelectorAll("svg.chart text.label");
+  var measure = document.createElement("canvas").getContext("2d");
+  if (labels.length > 0 && measure) {
+    var style = getComputedStyle(labels[0]);
+    measure.font = style.fontSize + " " + style.fontFamily;
+  }
+  Array.prototype.forEach.call(measure ? labels : [], function (label) {
+    var room = Number(label.getAttribute("data-room"));
+    if (measure.measureText(label.textContent).width <= room) return;
+    var characters = Array.from(label.textContent.replace(/\u2026$/, ""));
+    var low = 0, high = characters.length;
+    while (low < high) {
+      var middle = (low + high + 1) >> 1;
+      if (measure.measureText(characters.slice(0, middle).join("") + "\u2026").width <= room) low = middle;
+      else high = middle - 1;
+    }
+    label.textContent = characters.slice(0, low).join("") + "\u2026";
+  });
   Array.prototype.forEach.call(heads, function (head, column) {
     head.tabIndex = 0;
     head.addEventListener("click", function () { sortBy(column); });
@@ -117,6 +141,7 @@ static void AppendChart(const Report& report, const std::vector<std::vector<Repo
     *out += "<h2>" + Escaped(heading) + "</h2>\n";
     *out += "<svg class=\"chart\" id=\"" + std::string(chart.id) + "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
             std::to_string(kLabelWidth + kBarWidth + kValueWidth) + "\" height=\"" + std::to_string(height) +
+            "\" viewBox=\"0 0 " + std::to_string(kLabelWidth + kBarWidth + kValueWidth) + " " + std::to_string(height) +
             "\" role=\"img\" aria-label=\"" + Escaped(heading) + "\">\n";
     for (size_t i = 0; i < rows.size(); ++i) {
         const MachineRecord& machine = report.machines[i];
@@ -128,8 +153,14 @@ static void AppendChart(const Report& report, const std::vector<std::vector<Repo
                                                                                               : machine.shownPath;
         int y = (int)i * kRowHeight + 2;
         int textY = y + kBarHeight - 2;
-        *out += "<g><text x=\"" + std::to_string(kLabelWidth - 6) + "\" y=\"" + std::to_string(textY) +
-                "\" text-anchor=\"end\">" + Escaped(Shortened(label, kLabelCharacters)) + "</text>";
+        // The label in a box of its own, which clips what the page's script
+        // has not cut to fit (no script, or glyphs wider than measured).
+        *out += "<g><svg class=\"label-box\" x=\"0\" y=\"" + std::to_string(y - 2) + "\" width=\"" +
+                std::to_string(kLabelWidth - 6) + "\" height=\"" + std::to_string(kRowHeight) +
+                "\"><text class=\"label\" x=\"" + std::to_string(kLabelWidth - 6) + "\" y=\"" +
+                std::to_string(textY - (y - 2)) + "\" text-anchor=\"end\" data-room=\"" +
+                std::to_string(kLabelWidth - 8) + "\">" + Escaped(Shortened(label, kLabelCharacters)) +
+                "</text></svg>";
         *out += "<rect class=\"bar\" x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(y) +
                 "\" width=\"" + std::to_string(barWidth) + "\" height=\"" + std::to_string(kBarHeight) +
                 "\" data-value=\"" + NumberText(cell.sortNumber) + "\"><title>" + Escaped(machine.description) + " (" +
@@ -159,7 +190,8 @@ void WriteHtml(const Report& report, const std::string& sortField, bool reverse,
 
     // The column the rows come in, marked as a click on it would mark it.
     int sorted = ColumnOfSortField(sortField);
-    *out += "<table id=\"machines\">\n<thead><tr>";
+    int descriptionColumn = ColumnOfSortField("machineDescription"), oemColumn = ColumnOfSortField("vesaOemName");
+    *out += "<div class=\"scroll\">\n<table id=\"machines\">\n<thead><tr>";
     for (size_t c = 0; c < columns.size(); ++c) {
         *out += "<th scope=\"col\" data-type=\"";
         *out += columns[c].isNumber ? "number\"" : "text\"";
@@ -167,22 +199,26 @@ void WriteHtml(const Report& report, const std::string& sortField, bool reverse,
             bool descending = columns[c].isNumber != reverse;
             *out += descending ? " aria-sort=\"descending\"" : " aria-sort=\"ascending\"";
         }
-        *out += ">" + Escaped(columns[c].heading) + "</th>";
+        *out += "><div>" + Escaped(columns[c].heading) + "</div></th>";  // wrapped over lines
     }
     *out += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < rows.size(); ++i) {
         *out += "<tr data-index=\"" + std::to_string(i) + "\">";
-        for (const ReportCell& cell : rows[i]) {
+        for (size_t c = 0; c < rows[i].size(); ++c) {
+            const ReportCell& cell = rows[i][c];
             if (cell.isNumber)
                 *out += "<td class=\"number\" data-sort=\"" + NumberText(cell.sortNumber) + "\">";
             else
                 *out += "<td>";
+            // Texts of up to 255 characters wrap in their cells.
+            bool wrapped = (int)c == descriptionColumn || (int)c == oemColumn;
+            if (wrapped) *out += "<div>";
             AppendEscaped(cell.text, out);
-            *out += "</td>";
+            *out += wrapped ? "</div></td>" : "</td>";
         }
         *out += "</tr>\n";
     }
-    *out += "</tbody>\n</table>\n";
+    *out += "</tbody>\n</table>\n</div>\n";
 
     const ChartSpec charts[] = {
         {"chart-cpuScore", kCpuScoreLabel.bytes, (size_t)ColumnOfSortField("cpuScore")},

@@ -85,6 +85,8 @@ bool ReadResultFile(const std::string& path, MachineRecord* record, std::string*
     close(fd);
     if (!ok) return false;
     record->path = path;
+    record->device = (uint64_t)info.st_dev;
+    record->inode = (uint64_t)info.st_ino;
     DecodeMachine(record);
     return true;
 }

@@ -1,3 +1,4 @@
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
@@ -30,6 +31,19 @@ static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldN
     }
 }
 
+// Texts in a reader's order, as the page sorts them: letters whatever their
+// case ("alpha" before "Beta"), then by their bytes.
+static bool TextBefore(const std::string& x, const std::string& y)
+{
+    size_t length = std::min(x.size(), y.size());
+    for (size_t i = 0; i < length; ++i) {
+        int a = tolower((unsigned char)x[i]), b = tolower((unsigned char)y[i]);
+        if (a != b) return a < b;
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+}
+
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse)
 {
     std::vector<SortKey> keys;
@@ -40,7 +54,7 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const SortKey& x = keys[a];
         const SortKey& y = keys[b];
-        if (x.text != nullptr) return reverse ? *y.text < *x.text : *x.text < *y.text;
+        if (x.text != nullptr) return reverse ? TextBefore(*y.text, *x.text) : TextBefore(*x.text, *y.text);
         return reverse ? x.number < y.number : x.number > y.number;
     });
     std::vector<MachineRecord> sorted;
@@ -68,14 +82,30 @@ std::string RatioText(const std::optional<double>& ratio)
 {
     if (!ratio) return "-";
     char text[64];
-    snprintf(text, sizeof text, fabs(*ratio) < 1 ? "%.2fx" : "%.1fx", *ratio);
+    double size = fabs(*ratio);
+    if (size == 0) return "0x";
+    if (size >= 0.995) {
+        snprintf(text, sizeof text, "%.1fx", *ratio);
+        return text;
+    }
+    // Two significant digits below 1, so that a machine hundreds of times
+    // slower than the reference still shows how much (0.0017x, not 0.00x).
+    int decimals = 1 - (int)floor(log10(size));
+    if (size * pow(10, decimals) >= 99.5) --decimals;  // 0.0996 rounds to 0.10
+    snprintf(text, sizeof text, "%.*fx", decimals, *ratio);
     return text;
 }
 
 double RoundedRatio(double ratio)
 {
-    double rounded = round(ratio * 1000) / 1000;
-    return rounded == 0 ? 0.0 : rounded;  // no "-0" for a tiny negative ratio
+    // Three decimals; below 0.1 three significant digits, so that a machine
+    // far slower than the reference does not come out as 0.
+    double size = fabs(ratio);
+    if (size == 0) return 0.0;
+    int decimals = size < 0.1 ? 2 - (int)floor(log10(size)) : 3;
+    double scale = pow(10, decimals);
+    double rounded = round(ratio * scale) / scale;
+    return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
 // ---- the columns of the table and the page -----------------------------------

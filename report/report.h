@@ -15,6 +15,7 @@ struct MachineRecord {
     std::string description;  // machineDescription, CP437 decoded to UTF-8
     std::string oemName;      // vesaOemName up to its length byte, decoded
     uint8_t bytes[kResultFileSize];
+    uint64_t device = 0, inode = 0;  // the file read, so that no output replaces it
 };
 
 // A path that gave no record, and why (in the program's words).
@@ -90,15 +91,17 @@ Inputs CollectInputs(const std::vector<std::string>& paths);
 // "file" or a field name of the layout.
 bool IsSortField(const std::string& name);
 std::string SortFieldList();
-// Numbers highest first, texts in ascending order (reverse turns both);
+// Numbers highest first, texts from A whatever their case (reverse turns both);
 // ties keep the path order.
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
 // value / reference, or none when the reference value is not positive.
 std::optional<double> Ratio(int32_t value, int32_t reference);
 MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& reference);
-// "2.4x" (one decimal from 1 on, two below), or "-" for none.
+// "2.4x" (one decimal from 1 on, two significant digits below: "0.42x",
+// "0.0017x"), "0x" for zero, or "-" for none.
 std::string RatioText(const std::optional<double>& ratio);
-// The ratio rounded to three decimals, for CSV and JSON.
+// The ratio rounded to three decimals (three significant digits below 0.1),
+// for CSV and JSON.
 double RoundedRatio(double ratio);
 
 // The table's and the page's columns and cells: the viewer's labels and value texts.
@@ -120,7 +123,14 @@ std::string ReferenceNote(const Report& report);
 
 // ---- formats ----------------------------------------------------------------
 
-void WriteTable(const Report& report, std::string* out);
+// maxWidth: the terminal's width, to lay the columns out in bands that fit
+// it (each starting with the file column); 0 for one line per machine.
+void WriteTable(const Report& report, size_t maxWidth, std::string* out);
+// Terminal cells a text takes (wide characters 2, combining marks 0).
+size_t DisplayWidth(const std::string& text);
+// A cell's text in lines of at most width cells, broken at a space where
+// one is near the end, else between characters.
+std::vector<std::string> WrapCellText(const std::string& text, size_t width);
 void WriteCsv(const Report& report, std::string* out);
 void WriteJson(const Report& report, std::string* out);
 // sortField: the column the rows are ordered by, marked on the page.

@@ -1,14 +1,85 @@
 // The aligned table for the terminal: one row per machine, each heading
-// wrapped over as many lines as its column's width needs.
+// wrapped over as many lines as its column's width needs. Given a width (a
+// terminal's), the columns are laid out in bands that fit it, each band
+// starting with the file column again, and a text wider than its column
+// goes on over more lines of its cell: nothing is cut and no line wraps on
+// the terminal.
+#include <locale.h>
+#include <wchar.h>
 #include <algorithm>
 #include "report/report.h"
 
-// Characters, not bytes: every character the report shows takes one cell.
-static size_t Width(const std::string& text)
+// The code point of the UTF-8 sequence at text[at] and its length; the
+// report's texts are valid UTF-8 (a stray byte counts as one character).
+static size_t NextCodePoint(const std::string& text, size_t at, uint32_t* codePoint)
+{
+    uint8_t lead = (uint8_t)text[at];
+    size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) length = 1;
+    uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) value = value << 6 | ((uint8_t)text[at + i] & 0x3F);
+    *codePoint = value;
+    return length;
+}
+
+// Terminal cells of one character: 2 for East Asian wide ones, 0 for
+// combining marks, 1 for the rest (the CP437 glyphs among them).
+static size_t CharacterWidth(uint32_t codePoint)
+{
+    if (codePoint < 0x300) return 1;
+    static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    if (utf8 == (locale_t)0) return 1;
+    locale_t previous = uselocale(utf8);
+    int width = wcwidth((wchar_t)codePoint);
+    uselocale(previous);
+    return width < 0 ? 1 : (size_t)width;
+}
+
+size_t DisplayWidth(const std::string& text)
 {
     size_t width = 0;
-    for (char c : text) width += ((uint8_t)c & 0xC0) != 0x80;
+    uint32_t codePoint;
+    for (size_t at = 0; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
+        NextCodePoint(text, at, &codePoint);
+        width += CharacterWidth(codePoint);
+    }
     return width;
+}
+
+std::vector<std::string> WrapCellText(const std::string& text, size_t width)
+{
+    width = std::max<size_t>(width, 2);  // room for one wide character
+    if (text.size() <= width) return {text};  // no character takes more cells than bytes
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (DisplayWidth(rest) > width) {
+        // The longest start that fits, and the last space in it.
+        size_t fits = 0, used = 0, lastSpace = std::string::npos;
+        bool text = false;  // a break at a space needs something before it
+        uint32_t codePoint;
+        for (size_t at = 0; at < rest.size();) {
+            size_t length = NextCodePoint(rest, at, &codePoint);
+            size_t cells = CharacterWidth(codePoint);
+            if (used + cells > width) {
+                if (codePoint == ' ' && text) lastSpace = at;  // a space just past the end breaks as well
+                break;
+            }
+            used += cells;
+            at += length;
+            fits = at;
+            if (codePoint == ' ' && text) lastSpace = at - 1;
+            text = text || codePoint != ' ';
+        }
+        if (lastSpace != std::string::npos) {
+            lines.push_back(rest.substr(0, lastSpace));
+            rest.erase(0, lastSpace + 1);
+        } else {
+            lines.push_back(rest.substr(0, fits));
+            rest.erase(0, fits);
+        }
+    }
+    lines.push_back(rest);
+    return lines;
 }
 
 static std::vector<std::string> Words(const std::string& text)
@@ -29,7 +100,7 @@ static std::vector<std::string> WrapHeading(const std::string& heading, size_t w
 {
     std::vector<std::string> lines;
     for (const std::string& word : Words(heading)) {
-        if (!lines.empty() && Width(lines.back()) + 1 + Width(word) <= width)
+        if (!lines.empty() && DisplayWidth(lines.back()) + 1 + DisplayWidth(word) <= width)
             lines.back() += " " + word;
         else
             lines.push_back(word);
@@ -39,7 +110,7 @@ static std::vector<std::string> WrapHeading(const std::string& heading, size_t w
 
 static void AppendPadded(const std::string& text, size_t width, bool right, std::string* line)
 {
-    size_t pad = width - std::min(width, Width(text));
+    size_t pad = width - std::min(width, DisplayWidth(text));
     if (right) line->append(pad, ' ');
     *line += text;
     if (!right) line->append(pad, ' ');
@@ -52,55 +123,108 @@ static void AppendLine(std::string line, std::string* out)
     *out += '\n';
 }
 
-void WriteTable(const Report& report, std::string* out)
+static const size_t kGap = 2;
+static const size_t kNarrowestHeading = 10;  // narrower columns would stack a heading word per line
+static const size_t kNarrowestTable = 40;
+
+// One band of columns: the headings, the rule and every row.
+static void WriteBand(const std::vector<ReportColumn>& columns, const std::vector<std::vector<std::string>>& wrapped,
+                      const std::vector<std::vector<ReportCell>>& rows, const std::vector<size_t>& band,
+                      const std::vector<size_t>& widths, std::string* out)
 {
-    const size_t kGap = 2;
-    const size_t kNarrowestHeading = 10;  // narrower columns would stack a heading word per line
+    std::vector<std::vector<std::string>> headings;
+    size_t headingLines = 0;
+    for (size_t c : band) {
+        std::vector<std::string> lines;
+        for (const std::string& line : wrapped[c]) {
+            std::vector<std::string> parts = WrapCellText(line, widths[c]);  // a word wider than a narrowed column
+            lines.insert(lines.end(), parts.begin(), parts.end());
+        }
+        headings.push_back(lines);
+        headingLines = std::max(headingLines, lines.size());
+    }
+    // Headings sit on the rule, so their last lines line up.
+    for (size_t lineIndex = 0; lineIndex < headingLines; ++lineIndex) {
+        std::string line;
+        for (size_t b = 0; b < band.size(); ++b) {
+            size_t skip = headingLines - headings[b].size();
+            std::string text = lineIndex >= skip ? headings[b][lineIndex - skip] : "";
+            if (b > 0) line.append(kGap, ' ');
+            AppendPadded(text, widths[band[b]], columns[band[b]].isNumber, &line);
+        }
+        AppendLine(line, out);
+    }
+    std::string rule;
+    for (size_t b = 0; b < band.size(); ++b) {
+        if (b > 0) rule.append(kGap, ' ');
+        rule.append(widths[band[b]], '-');
+    }
+    AppendLine(rule, out);
+    for (const std::vector<ReportCell>& row : rows) {
+        std::vector<std::vector<std::string>> cellLines;
+        size_t rowLines = 1;
+        for (size_t c : band) {
+            cellLines.push_back(WrapCellText(row[c].text, widths[c]));
+            rowLines = std::max(rowLines, cellLines.back().size());
+        }
+        for (size_t lineIndex = 0; lineIndex < rowLines; ++lineIndex) {
+            std::string line;
+            for (size_t b = 0; b < band.size(); ++b) {
+                std::string text = lineIndex < cellLines[b].size() ? cellLines[b][lineIndex] : "";
+                if (b > 0) line.append(kGap, ' ');
+                AppendPadded(text, widths[band[b]], columns[band[b]].isNumber, &line);
+            }
+            AppendLine(line, out);
+        }
+    }
+}
+
+void WriteTable(const Report& report, size_t maxWidth, std::string* out)
+{
     std::vector<ReportColumn> columns = ReportColumns();
     std::vector<std::vector<ReportCell>> rows;
     rows.reserve(report.machines.size());
     for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
 
+    // Each column as wide as its widest cell and its heading's widest line.
     std::vector<size_t> widths(columns.size(), 0);
     for (const std::vector<ReportCell>& row : rows)
-        for (size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], Width(row[c].text));
+        for (size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c].text));
     std::vector<std::vector<std::string>> headings;
-    size_t headingLines = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
-        size_t wrapAt = std::max(widths[c], std::min(kNarrowestHeading, Width(columns[c].heading)));
-        for (const std::string& word : Words(columns[c].heading)) wrapAt = std::max(wrapAt, Width(word));
+        size_t wrapAt = std::max(widths[c], std::min(kNarrowestHeading, DisplayWidth(columns[c].heading)));
+        for (const std::string& word : Words(columns[c].heading)) wrapAt = std::max(wrapAt, DisplayWidth(word));
         headings.push_back(WrapHeading(columns[c].heading, wrapAt));
-        for (const std::string& line : headings.back()) widths[c] = std::max(widths[c], Width(line));
-        headingLines = std::max(headingLines, headings.back().size());
+        for (const std::string& line : headings.back()) widths[c] = std::max(widths[c], DisplayWidth(line));
+    }
+
+    // The bands: all columns in one without a width; else the file column
+    // (at most two fifths of the width) and as many more as fit.
+    std::vector<std::vector<size_t>> bands;
+    if (maxWidth == 0) {
+        bands.emplace_back();
+        for (size_t c = 0; c < columns.size(); ++c) bands.back().push_back(c);
+    } else {
+        maxWidth = std::max(maxWidth, kNarrowestTable);
+        widths[0] = std::min(widths[0], maxWidth * 2 / 5);
+        size_t room = maxWidth - widths[0] - kGap;
+        for (size_t c = 1; c < columns.size(); ++c) {
+            widths[c] = std::min(widths[c], room);
+            size_t used = 0;
+            if (!bands.empty())
+                for (size_t b = 1; b < bands.back().size(); ++b) used += widths[bands.back()[b]] + kGap;
+            if (bands.empty() || used + widths[c] > room) bands.push_back({0});
+            bands.back().push_back(c);
+        }
     }
 
     if (report.hasReference) {
-        AppendLine(ReferenceNote(report), out);
+        for (const std::string& line : WrapCellText(ReferenceNote(report), maxWidth == 0 ? SIZE_MAX : maxWidth))
+            AppendLine(line, out);
         AppendLine("", out);
     }
-    // Headings sit on the rule, so their last lines line up.
-    for (size_t lineIndex = 0; lineIndex < headingLines; ++lineIndex) {
-        std::string line;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            size_t skip = headingLines - headings[c].size();
-            std::string text = lineIndex >= skip ? headings[c][lineIndex - skip] : "";
-            if (c > 0) line.append(kGap, ' ');
-            AppendPadded(text, widths[c], columns[c].isNumber, &line);
-        }
-        AppendLine(line, out);
-    }
-    std::string rule;
-    for (size_t c = 0; c < columns.size(); ++c) {
-        if (c > 0) rule.append(kGap, ' ');
-        rule.append(widths[c], '-');
-    }
-    AppendLine(rule, out);
-    for (const std::vector<ReportCell>& row : rows) {
-        std::string line;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (c > 0) line.append(kGap, ' ');
-            AppendPadded(row[c].text, widths[c], columns[c].isNumber, &line);
-        }
-        AppendLine(line, out);
+    for (size_t b = 0; b < bands.size(); ++b) {
+        if (b > 0) AppendLine("", out);
+        WriteBand(columns, headings, rows, bands[b], widths, out);
     }
 }

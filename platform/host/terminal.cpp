@@ -75,6 +75,14 @@ void PutNotice(OutputBuffer* out)
     PutText(out, "Zvetsete prosim okno.\r\n");
 }
 
+// Whether the program's job owns the terminal (a terminal that does not say
+// counts as owned).
+bool InForeground()
+{
+    pid_t owner = tcgetpgrp(tty);
+    return owner <= 0 || owner == getpgrp();
+}
+
 // What the handlers may spend on the terminal before the program ends or
 // stops: a terminal that does not read (output stopped, a dead link) gets
 // what fits in this time and no more.
@@ -430,6 +438,9 @@ void MarkScreenChanged()
 void FlushScreen()
 {
     if (tty < 0 || restored) return;
+    // A job in the background (bg) leaves the terminal to the shell; the
+    // SIGCONT of its fg draws the whole screen again.
+    if (!InForeground()) return;
     if (resized) {
         resized = 0;
         QueryTerminalSize();
@@ -488,12 +499,30 @@ bool ReadTerminalKey()
 int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
 {
     // SIGWINCH is blocked except inside this wait, so a resize that comes
-    // after the last redraw still wakes the wait to redraw.
-    sigset_t waitMask;
-    sigprocmask(SIG_BLOCK, nullptr, &waitMask);
+    // after the last redraw still wakes the wait to redraw. A SIGCONT that
+    // came outside it (the program stopped in a read from the background,
+    // say) has asked for a redraw already: the wait ends at once for it,
+    // unless the job is in the background, where nothing is drawn until the
+    // SIGCONT of fg ends the wait. SIGCONT is held from that look to the
+    // wait, so none slips between.
+    sigset_t continued, before;
+    sigemptyset(&continued);
+    sigaddset(&continued, SIGCONT);
+    sigprocmask(SIG_BLOCK, &continued, &before);
+    if (resized && InForeground()) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        errno = EINTR;  // as if the resize had come inside the wait
+        return -1;
+    }
+    sigset_t waitMask = before;
     sigdelset(&waitMask, SIGWINCH);
+    sigdelset(&waitMask, SIGCONT);
     struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
-    return ppoll(waits, (nfds_t)count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    int ready = ppoll(waits, (nfds_t)count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    int error = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return ready;
 }
 
 bool WaitForTerminalInput(int timeoutMs)

@@ -226,6 +226,23 @@ std::vector<char*> CStrings(std::vector<std::string>& strings)
     _exit(127);
 }
 
+// The leader's job and terminal, for its job-control signals: SIGUSR1 takes
+// the terminal from the job (bg), SIGUSR2 gives it back and continues the
+// job (fg).
+int jobTerminal = -1;
+pid_t jobProgram = -1;
+
+void TakeTerminalFromJob(int)
+{
+    tcsetpgrp(jobTerminal, getpgrp());
+}
+
+void GiveTerminalToJob(int)
+{
+    tcsetpgrp(jobTerminal, jobProgram);
+    kill(jobProgram, SIGCONT);
+}
+
 // The session leader's part, as a shell runs a foreground job: the program
 // in a process group of its own that owns the terminal; its pid goes to the
 // harness, its exit status becomes the leader's.
@@ -243,6 +260,10 @@ std::vector<char*> CStrings(std::vector<std::string>& strings)
     }
     setpgid(program, program);
     tcsetpgrp(terminal, program);
+    jobTerminal = terminal;
+    jobProgram = program;
+    signal(SIGUSR1, TakeTerminalFromJob);
+    signal(SIGUSR2, GiveTerminalToJob);
     if (write(pidPipe, &program, sizeof program) != (ssize_t)sizeof program) _exit(126);
     int status = 0;
     while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
@@ -436,6 +457,42 @@ void StopAndContinue(PtySession* session, const termios& before, const HostRunOp
     kill(session->program, SIGCONT);
 }
 
+// bg (the terminal to the shell, SIGCONT), a key typed, the program stopped
+// on its read (SIGTTIN), the shell's read of that key and its prompt, then fg.
+void ReadFromTheBackground(PtySession* session, HostRun* result)
+{
+    kill(session->pid, SIGUSR1);
+    int64_t deadline = NowMs() + 5000;
+    pid_t owner = -1;
+    while ((ioctl(session->master, TIOCGPGRP, &owner) != 0 || owner == session->program) && NowMs() < deadline)
+        usleep(5000);
+    if (owner == session->program) {
+        result->fault = "the leader did not take the terminal";
+        return;
+    }
+    // bg continues the job in the background: the shell has the terminal.
+    session->Drain();
+    size_t sent = session->output.size();
+    kill(session->program, SIGCONT);
+    long ticksBefore = LookAtProcess(session->program).cpuTicks;
+    for (int64_t until = NowMs() + 500; NowMs() < until;) session->Pump(10);
+    result->bytesSentInBackground = session->output.size() - sent;
+    result->cpuTicksInBackground = LookAtProcess(session->program).cpuTicks - ticksBefore;
+    session->WriteToProgram("x");
+    deadline = NowMs() + 5000;
+    while (ProcessState(session->program) != 'T' && NowMs() < deadline) session->Pump(10);
+    if (ProcessState(session->program) != 'T') {
+        result->fault = "the program did not stop on its read from the background";
+        return;
+    }
+    result->stoppedReadingInBackground = true;
+    tcflush(session->slave, TCIFLUSH);
+    const char prompt[] = "\r\n$ fg\r\n";
+    if (write(session->slave, prompt, sizeof prompt - 1) < 0) result->fault = "cannot write the prompt";
+    session->Drain();
+    kill(session->pid, SIGUSR2);
+}
+
 // Fills the terminal's output until it takes no more, sends the signal and
 // waits for the end without reading a byte.
 void EndWhileOutputBlocked(PtySession* session, const HostRunOptions& options, HostRun* result)
@@ -573,7 +630,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
     // A stop needs job control: the program then runs as the foreground job
     // of a small shell-like session leader, as under a shell (the kernel
     // ignores stop signals in a session of its own, an orphaned group).
-    bool asJob = options.stopAtKeyWait >= 0;
+    bool asJob = options.stopAtKeyWait >= 0 || options.backgroundAtKeyWait >= 0;
     int programPipe[2] = {-1, -1};
     if (asJob && pipe(programPipe) != 0) {
         result.fault = std::string("pipe: ") + strerror(errno);
@@ -637,6 +694,11 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         }
         if ((int)wait == options.stopAtKeyWait && !result.stopped) {
             StopAndContinue(&session, before, options, &result);
+            if (!result.fault.empty()) break;
+            continue;  // the same key wait once more, after the redraw
+        }
+        if ((int)wait == options.backgroundAtKeyWait && !result.stoppedReadingInBackground) {
+            ReadFromTheBackground(&session, &result);
             if (!result.fault.empty()) break;
             continue;  // the same key wait once more, after the redraw
         }

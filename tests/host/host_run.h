@@ -41,6 +41,12 @@ struct HostRunOptions {
     // one more snapshot before its keys are typed.
     int stopAtKeyWait = -1;
     std::string lineWhileStopped = "ls\r";
+    // At this key wait the shell-like session leader takes the terminal, as
+    // `bg` leaves it; a key is typed, so that the program stops on its read
+    // from the background (SIGTTIN); the shell reads that input and draws
+    // its prompt, then gives the terminal back and continues the program, as
+    // `fg` does. The key wait that follows is recorded as one more snapshot.
+    int backgroundAtKeyWait = -1;
     // At this key wait the terminal stops reading: its output buffer is
     // filled and left full, and `signal` is sent; the program must end within
     // endWhileBlockedMs without a byte read from it.
@@ -72,6 +78,10 @@ struct HostRun {
     std::string termiosWhileStopped;
     std::string termiosAfterContinue;
     std::string lineReadWhileStopped;
+    // With backgroundAtKeyWait: the program stopped on its read from the background.
+    bool stoppedReadingInBackground = false;
+    size_t bytesSentInBackground = 0;  // after the SIGCONT of bg, before the read
+    long cpuTicksInBackground = 0;     // the same half second: a job that waits takes none
     // With blockOutputAtKeyWait: the program ended in time while the
     // terminal did not read.
     bool endedWhileBlocked = false;

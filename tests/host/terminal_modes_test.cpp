@@ -134,6 +134,31 @@ TEST(StopAndContinue, ShellGetsItsModesAndTheScreenComesBack)
     }
 }
 
+// A job put in the background draws nothing over the shell and waits there
+// without spinning; it stops on its first read from the terminal;
+// when the shell brings it back and continues it, the whole screen comes
+// back at once, with no key typed (the shell read what stopped it). (A view
+// run does not read its key: a key typed then ends it, as in the foreground.)
+TEST(StopAndContinue, BackInTheForegroundAfterAReadFromTheBackground)
+{
+    for (const char* name : {"usage", "test_escape"}) {
+        HostRunOptions options;
+        options.backgroundAtKeyWait = 0;
+        options.keyWaitTimeoutMs = 5000;
+        HostRun run = RunScenarioOnHost(SharedScenario(name), options);
+        ASSERT_EQ(run.fault, "") << name;
+        ASSERT_TRUE(run.stoppedReadingInBackground) << name;
+        EXPECT_EQ(run.bytesSentInBackground, 0u) << name << ": drew over the shell from the background";
+        EXPECT_LE(run.cpuTicksInBackground, 10) << name << ": spins in the background";
+        ASSERT_EQ(run.transcript.keyWaits.size(), 2u) << name;
+        EXPECT_EQ(RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[1])),
+                  RenderSnapshot(WithBlanksAsSpaces(run.transcript.keyWaits[0])))
+            << name << ": the screen did not come back";
+        EXPECT_EQ(run.transcript.exitCode, 0) << name;
+        EXPECT_EQ(run.termiosChange, "") << name;
+    }
+}
+
 TEST(TerminalModes, RestoredAfterEachExitCode)
 {
     for (const char* name : {"usage", "view", "view_missing", "test_escape"}) {

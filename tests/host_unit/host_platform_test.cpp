@@ -219,10 +219,14 @@ TEST_P(RenameAndReplace, AnswerAsDos)
     if (oldExisted) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
-        if (oldIsFile) EXPECT_EQ(ReadBytes("old.res"), oldBytes);
+        if (oldIsFile) {
+            EXPECT_EQ(ReadBytes("old.res"), oldBytes);
+        }
     }
     EXPECT_EQ(access("new.tmp", F_OK) == 0, newExisted);
-    if (newExisted) EXPECT_EQ(ReadBytes("new.tmp"), "new");
+    if (newExisted) {
+        EXPECT_EQ(ReadBytes("new.tmp"), "new");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RenameAndReplace, testing::ValuesIn(kRenameCases),

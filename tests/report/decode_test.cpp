@@ -217,7 +217,9 @@ TEST(ReportOrder, NumbersHighestFirstTextsFromATiesByPath)
     } cases[] = {
         {"cpuScore", false, {"3", "1", "4", "2"}},
         {"cpuScore", true, {"2", "1", "4", "3"}},
-        {"machineDescription", false, {"4", "2", "1", "3"}},
+        // Letters whatever their case, then the capital first: a, B, b, c.
+        {"machineDescription", false, {"2", "4", "1", "3"}},
+        {"machineDescription", true, {"3", "1", "4", "2"}},
         {"diskFree", false, {"4", "2", "1", "3"}},
         {"vesaModeFlags", false, {"1", "2", "3", "4"}},
         {"file", true, {"4", "3", "2", "1"}},
@@ -243,10 +245,16 @@ TEST(ReportRatios, ToThePositiveReferenceValueOnly)
     const struct {
         std::optional<double> ratio;
         const char* text;
-    } texts[] = {{2.4, "2.4x"}, {1.0, "1.0x"}, {0.4237, "0.42x"}, {0.004, "0.00x"},
-                 {123456.78, "123456.8x"}, {-0.5, "-0.50x"}, {std::nullopt, "-"}};
+    } texts[] = {{2.4, "2.4x"}, {1.0, "1.0x"}, {0.4237, "0.42x"}, {0.004, "0.0040x"}, {0.0017, "0.0017x"},
+                 {0.0996, "0.10x"}, {0.996, "1.0x"}, {0.994, "0.99x"}, {0.0, "0x"}, {-0.00001352, "-0.000014x"},
+                 {1.0 / INT32_MAX, "0.00000000047x"}, {123456.78, "123456.8x"}, {-0.5, "-0.50x"},
+                 {std::nullopt, "-"}};
     for (const auto& t : texts) EXPECT_EQ(RatioText(t.ratio), t.text);
-    EXPECT_EQ(RoundedRatio(2.41379), 2.414);
+    const struct {
+        double ratio, rounded;
+    } roundings[] = {{2.41379, 2.414}, {0.4237, 0.424}, {0.10004, 0.1}, {0.0017249, 0.00172}, {-0.00001352, -0.0000135},
+                     {1.0 / INT32_MAX, 4.66e-10}, {0.0, 0.0}, {123456.78, 123456.78}};
+    for (const auto& r : roundings) EXPECT_DOUBLE_EQ(RoundedRatio(r.ratio), r.rounded) << r.ratio;
 
     MachineRecord reference = Decoded(ResultBytes().S32(layout::kCpuScore, 1000).S32(layout::kDiskByteRate, 0)
                                           .S32(layout::kDiskBlockRate, 2048));

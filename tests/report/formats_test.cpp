@@ -56,7 +56,7 @@ std::vector<MachineRecord> TwoMachines()
 std::string Table(const Report& report)
 {
     std::string out;
-    WriteTable(report, &out);
+    WriteTable(report, 0, &out);
     return out;
 }
 
@@ -162,10 +162,133 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
     EXPECT_EQ(cells.rows[0][4], "1242778 jednotek (2.4x)");
     EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
     EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
-    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.00x)");
-    EXPECT_EQ(cells.rows[1][14], "0 B/s (0.00x)");
+    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
+    EXPECT_EQ(cells.rows[1][14], "0 B/s (0x)");
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
+}
+
+// A table laid out for a width: its bands (split by blank lines), each read
+// as a table, with the lines of a cell that goes on over more lines joined
+// to it (a break at a space gives the space back). The files tell where a
+// row ends: a file name may go on over lines too.
+std::vector<TableCells> ReadBands(const std::string& table, const std::vector<std::string>& files)
+{
+    std::vector<TableCells> bands;
+    std::string band;
+    std::vector<std::string> lines = Lines(table);
+    lines.push_back("");
+    for (const std::string& line : lines) {
+        if (!line.empty()) {
+            band += line + "\n";
+            continue;
+        }
+        if (band.empty()) continue;
+        TableCells cells = ReadTable(band);
+        TableCells joined;
+        joined.headings = cells.headings;
+        for (const std::vector<std::string>& row : cells.rows) {
+            bool rowDone = !joined.rows.empty() && joined.rows.size() <= files.size() &&
+                           joined.rows.back()[0] == files[joined.rows.size() - 1];
+            if (joined.rows.empty() || (rowDone && !row[0].empty())) {
+                joined.rows.push_back(row);
+                continue;
+            }
+            joined.rows.back()[0] += row[0];
+            for (size_t c = 1; c < row.size(); ++c)
+                if (!row[c].empty()) joined.rows.back()[c] += " " + row[c];
+        }
+        bands.push_back(joined);
+        band.clear();
+    }
+    return bands;
+}
+
+TEST(ReportTable, ForATerminalWidthTheColumnsComeInBandsThatFitIt)
+{
+    std::vector<MachineRecord> machines = TwoMachines();
+    std::string longDescription;
+    for (int word = 0; word < 30; ++word) longDescription += "slovo" + std::to_string(word) + " ";
+    longDescription.pop_back();  // 239 characters
+    const char oem[] = "Cirrus Logic GD5446 VGA BIOS Version 1.02 Copyright 1996 Cirrus";
+    machines.push_back(Machine(ResultBytes().Description(longDescription).Oem(oem), "lab/a/rather/long/folder/name/LONG.RES"));
+    Report report = ReportOf(machines);
+    TableCells whole = ReadTable(Table(report));
+
+    for (size_t width : {80u, 60u, 132u}) {
+        std::string table;
+        WriteTable(report, width, &table);
+        EXPECT_EQ(ControlCodeFault(table, false), "");
+        for (const std::string& line : Lines(table)) EXPECT_LE(DisplayWidth(line), width) << line;
+        // Every band starts with the files; together they hold every column once, in order.
+        std::vector<std::string> files;
+        for (const std::vector<std::string>& row : whole.rows) files.push_back(row[0]);
+        std::vector<TableCells> bands = ReadBands(table, files);
+        ASSERT_GT(bands.size(), 1u) << width;
+        std::vector<std::string> headings = {"Soubor"};
+        std::vector<std::vector<std::string>> rows(machines.size());
+        for (const TableCells& band : bands) {
+            ASSERT_EQ(band.headings[0], "Soubor");
+            ASSERT_EQ(band.rows.size(), machines.size()) << table;
+            headings.insert(headings.end(), band.headings.begin() + 1, band.headings.end());
+            for (size_t r = 0; r < machines.size(); ++r) {
+                EXPECT_EQ(band.rows[r][0], bands[0].rows[r][0]);
+                rows[r].insert(rows[r].end(), band.rows[r].begin() + 1, band.rows[r].end());
+            }
+        }
+        EXPECT_EQ(headings, whole.headings) << width;
+        for (size_t r = 0; r < machines.size(); ++r) {
+            EXPECT_EQ(bands[0].rows[r][0], files[r]);
+            EXPECT_EQ(std::vector<std::string>(rows[r]), std::vector<std::string>(whole.rows[r].begin() + 1,
+                                                                                   whole.rows[r].end()))
+                << "row " << r << " at width " << width;
+        }
+    }
+    std::string table;
+    WriteTable(report, 0, &table);
+    EXPECT_EQ(table, Table(report)) << "no width: one line per machine";
+}
+
+TEST(ReportTable, CellTextsWrapAtSpacesOrBetweenCharactersByTheirCells)
+{
+    const struct {
+        const char* text;
+        size_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short", 10, {"short"}},
+        {"", 10, {""}},
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 8, {"one two", "three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"  lead", 4, {"  le", "ad"}},
+        // Wide characters take two cells, a combining mark none.
+        {"\u6570\u636e\u4e2d\u5fc3", 5, {"\u6570\u636e", "\u4e2d\u5fc3"}},
+        {"cafe\u0301 bar", 5, {"cafe\u0301", "bar"}},
+        {"\u2190[31m\u266a\u25d9x", 3, {"\u2190[3", "1m\u266a", "\u25d9x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapCellText(c.text, c.width), c.lines) << c.text << " at " << c.width;
+    EXPECT_EQ(DisplayWidth("\u6570\u636e.RES"), 8u);
+    EXPECT_EQ(DisplayWidth("e\u0301"), 1u);
+    EXPECT_EQ(DisplayWidth("\u2554\u2550\u2557\u2591"), 4u) << "the PC's box and shade glyphs take one cell";
+}
+
+TEST(ReportTable, WideFileNamesStayAligned)
+{
+    Report report = ReportOf({Machine(ResultBytes().Description("a"), "\u6570\u636e\u4e2d\u5fc3.RES"),
+                              Machine(ResultBytes().Description("b"), "cafe\u0301.RES"),
+                              Machine(ResultBytes().Description("c"), "plain.RES")});
+    std::vector<std::string> lines = Lines(Table(report));
+    ASSERT_GE(lines.size(), 3u);
+    size_t rule = 0;
+    while (lines[rule].rfind("--", 0) != 0) ++rule;
+    size_t descriptionColumn = lines[rule].find(" -") + 1;
+    for (size_t i = rule + 1; i < lines.size(); ++i) {
+        std::string row = lines[i];
+        size_t at = row.find("  ") + 2;
+        while (row[at] == ' ') ++at;
+        EXPECT_EQ(DisplayWidth(row.substr(0, at)), descriptionColumn) << row;
+    }
 }
 
 // RFC 4180: fields split by commas, quoted fields with doubled quotes,
@@ -252,7 +375,8 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
     EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
               (std::vector<std::string>{"2.4", "", "1"}));
     EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"0", "", "0"}));
+              (std::vector<std::string>{"-1.35e-05", "", "0"}))
+        << "-7 against 517824: three significant digits, not 0";
 }
 
 nlohmann::json Json(const Report& report)
@@ -314,6 +438,7 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
     EXPECT_EQ(machines[1]["diskBlockRateRatio"], 0.0);
+    EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
 }
 
 std::string Html(const Report& report)
@@ -343,7 +468,7 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     for (size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);
     for (const char* load : {"http:", "https:", "src=", "href=", "url(", "@import", "//"})
         EXPECT_EQ(rest.find(load), std::string::npos) << load;
-    EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\">Vykon hlavniho procesoru</th>"),
+    EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\"><div>Vykon hlavniho procesoru</div></th>"),
               std::string::npos);
     // The empty description's bar carries the file name instead.
     EXPECT_NE(page.find(">lab/EDGE.RES</text>"), std::string::npos);

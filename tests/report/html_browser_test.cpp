@@ -39,14 +39,21 @@ const char kProbe[] = R"(<script>(function () {
     clicks: [],
     charts: Array.prototype.map.call(document.querySelectorAll("svg.chart"), function (svg) {
       return {id: svg.id, bars: svg.querySelectorAll("rect.bar").length,
-              labels: Array.prototype.map.call(svg.querySelectorAll("g > text:first-child"),
+              labels: Array.prototype.map.call(svg.querySelectorAll("text.label"),
                                                function (t) { return t.textContent; }),
+              // Where each label starts and ends in its box, and the box's width.
+              labelSpans: Array.prototype.map.call(svg.querySelectorAll("text.label"), function (t) {
+                var box = t.getBBox();
+                return [box.x, box.x + box.width, Number(t.parentNode.getAttribute("width"))];
+              }),
               widths: Array.prototype.map.call(svg.querySelectorAll("rect.bar"),
                                                function (r) { return r.getBBox().width; })};
     }),
     scripts: document.scripts.length,
     images: document.images.length,
-    tableWidth: table.getBoundingClientRect().width
+    tableWidth: table.getBoundingClientRect().width,
+    // The table scrolls in its own box: the page itself is never wider than the window.
+    pageOverflow: document.documentElement.scrollWidth - window.innerWidth
   };
   [4, 4, 0, 0, 1, 13].forEach(function (column) {
     heads[column].dispatchEvent(new MouseEvent("click", {bubbles: true}));
@@ -151,6 +158,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     EXPECT_EQ(found["scripts"], 3) << "the listeners, the page's own and the probe";
     EXPECT_EQ(found["images"], 0);
     EXPECT_GT(found["tableWidth"], 500);
+    EXPECT_LE(found["pageOverflow"], 0);
     EXPECT_EQ(found["headings"][4], "Vykon hlavniho procesoru");
     EXPECT_EQ(found["headings"][13], "Prenosova rychlost HDD po bytech");
 
@@ -197,6 +205,40 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     EXPECT_GT(widths[1], widths[2]);
     EXPECT_GT(widths[3], 0);
     EXPECT_EQ(widths[4], 0);
+}
+
+TEST_F(ReportPageInChromium, ChartLabelsAreCutToTheirRoom)
+{
+    // Glyphs wider than the report can know: the page cuts the labels itself.
+    ScratchFolder folder;
+    folder.Write("lab/W.RES", ResultBytes().Description(std::string(50, 'W')).S32(layout::kCpuScore, 300));
+    folder.Write("lab/BLOCK.RES", ResultBytes().Description(std::string(45, '\xdb')).S32(layout::kCpuScore, 200));
+    folder.Write("lab/SHORT.RES", ResultBytes().Description("486 DX/33").S32(layout::kCpuScore, 100));
+    ReportRun run = RunReport({"--format", "html", "-o", "page.html", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    const std::string full[] = {std::string(50, 'W'), Cp437ToUtf8(std::vector<uint8_t>(45, 0xDB)), "486 DX/33"};
+    for (const nlohmann::json& chart : found["charts"]) {
+        ASSERT_EQ(chart["labels"].size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            std::vector<double> span = chart["labelSpans"][i].get<std::vector<double>>();
+            EXPECT_GE(span[0], -0.5) << "label " << i << " starts outside its box";
+            EXPECT_LE(span[1], span[2] + 0.5) << "label " << i;
+            std::string label = chart["labels"][i];
+            if (i == 2) {
+                EXPECT_EQ(label, full[i]);
+                continue;
+            }
+            // Cut, with an ellipsis, to the most that fits.
+            const std::string ellipsis = "\u2026";
+            ASSERT_GT(label.size(), ellipsis.size());
+            EXPECT_EQ(label.substr(label.size() - ellipsis.size()), ellipsis) << label;
+            EXPECT_EQ(full[i].rfind(label.substr(0, label.size() - ellipsis.size()), 0), 0u) << label;
+            EXPECT_GT(span[1] - span[0], span[2] * 0.8) << "cut no more than needed: " << label;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <fstream>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "tests/report/report_fixtures.h"
@@ -123,7 +124,12 @@ TEST(ReportProgram, BadOptionsAreNamed)
         {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html)\n"},
         {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
-        {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: "},
+        {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --bogus\n"},
+        {{"A.RES", "--format"}, "korvanek-report: chybna volba: --format potrebuje hodnotu\n"},
+        {{"--format", "csv", "--format", "json", "A.RES"}, "korvanek-report: chybna volba: --format je zadana vicekrat\n"},
+        {{"--width", "abc", "A.RES"}, "korvanek-report: chybna volba: nelze pouzit hodnotu --width = abc\n"},
+        {{"--\x1b[2J", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --\u2190[2J\n"},
+        {{"--width", "-1", "A.RES"}, "korvanek-report: chybna sirka tabulky: -1 (0 az 100000)\n"},
         {{"-o", "no/such/dir/out.csv", "A.RES"}, "korvanek-report: no/such/dir/out.csv: nelze zapsat (neexistuje)\n"},
     };
     for (const auto& c : cases) {
@@ -163,6 +169,82 @@ TEST(ReportProgram, SortReferenceAndOutputFile)
     ReportRun table = RunReport({"--reference", "A.RES", "."}, folder.root);
     EXPECT_NE(table.out.find("300 jednotek (3.0x)"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("200 jednotek (2.0x)"), std::string::npos) << table.out;
+}
+
+// Lines of a text, and the widest of them in characters.
+size_t WidestLine(const std::string& text)
+{
+    size_t widest = 0, width = 0;
+    for (char c : text) {
+        if (c == '\n') widest = std::max(widest, width), width = 0;
+        else width += ((uint8_t)c & 0xC0) != 0x80;
+    }
+    return std::max(widest, width);
+}
+
+TEST(ReportProgram, TheTableFitsTheTerminalItGoesTo)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes().Description("Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"));
+    folder.Write("lab/B.RES", ResultBytes().S32(layout::kCpuScore, 22369508));
+    ReportRun piped = RunReport({"lab"}, folder.root);
+    EXPECT_GT(WidestLine(piped.out), 150u) << "to a file or a program: one line per machine";
+
+    const struct {
+        std::vector<std::string> arguments;
+        int columns;
+        size_t widest;
+    } cases[] = {
+        {{"lab"}, 80, 80},
+        {{"lab"}, 100, 100},
+        {{"--width", "60", "lab"}, 80, 60},
+        {{"--reference", "lab/A.RES", "lab"}, 80, 80},
+    };
+    for (const auto& c : cases) {
+        ReportRun run = RunReportOnTerminal(c.arguments, folder.root, c.columns);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_LE(WidestLine(run.out), c.widest) << run.out;
+        EXPECT_GE(WidestLine(run.out), c.widest - 12) << "bands use the width: " << run.out;
+        EXPECT_NE(run.out.find("22369508 jednotek"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("lab/A.RES  Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"), std::string::npos)
+            << run.out;
+    }
+    ReportRun whole = RunReportOnTerminal({"--width", "0", "lab"}, folder.root, 80);
+    EXPECT_EQ(whole.out, piped.out) << "--width 0: one line per machine on a terminal too";
+    ReportRun written = RunReportOnTerminal({"-o", "table.txt", "lab"}, folder.root, 80);
+    EXPECT_EQ(written.exitCode, 0);
+    std::ifstream file(folder.Path("table.txt"));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, piped.out) << "a file named with -o gets whole lines";
+}
+
+TEST(ReportProgram, TheOutputNeverReplacesAFileItReads)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes().S32(layout::kCpuScore, 100));
+    folder.Write("lab/B.RES", ResultBytes().S32(layout::kCpuScore, 200));
+    folder.Write("REF.RES", ResultBytes().S32(layout::kCpuScore, 50));
+    link(folder.Path("lab/B.RES").c_str(), folder.Path("other-name.res").c_str());
+    const struct {
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {{"-o", "lab/A.RES", "lab"}, "lab/A.RES"},
+        {{"--format", "csv", "-o", "./lab/A.RES", "lab/A.RES"}, "./lab/A.RES"},
+        {{"-o", "other-name.res", "lab"}, "other-name.res"},  // the same file by another name
+        {{"--reference", "REF.RES", "-o", "REF.RES", "lab"}, "REF.RES"},
+    };
+    for (const auto& c : cases) {
+        ReportRun run = RunReport(c.arguments, folder.root);
+        EXPECT_EQ(run.exitCode, 2) << c.output;
+        EXPECT_EQ(run.err, std::string("korvanek-report: ") + c.output +
+                               ": je jednim ze ctenych souboru vysledku, nelze jej prepsat\n");
+        struct stat info;
+        ASSERT_EQ(stat(folder.Path(c.output).c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, 806) << c.output << " was replaced";
+    }
+    ReportRun elsewhere = RunReport({"-o", "lab/report.txt", "lab"}, folder.root);
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
 }
 
 TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)

@@ -1,7 +1,10 @@
 #include "tests/report/report_fixtures.h"
+#include <errno.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +142,41 @@ ReportRun RunReport(const std::vector<std::string>& arguments, const std::string
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
+    return run;
+}
+
+ReportRun RunReportOnTerminal(const std::vector<std::string>& arguments, const std::string& folder, int columns)
+{
+    ReportRun run;
+    struct winsize size = {};
+    size.ws_col = (unsigned short)columns;
+    size.ws_row = 25;
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) {
+        run.err = std::string("forkpty: ") + strerror(errno);
+        return run;
+    }
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        argv.push_back((char*)KORVANEK_REPORT_PROGRAM);
+        for (const std::string& argument : arguments) argv.push_back((char*)argument.c_str());
+        argv.push_back(nullptr);
+        execv(KORVANEK_REPORT_PROGRAM, argv.data());
+        _exit(127);
+    }
+    char buffer[65536];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;  // EIO: the program is gone and the terminal with it
+        run.out.append(buffer, (size_t)got);
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    for (size_t at; (at = run.out.find("\r\n")) != std::string::npos;) run.out.erase(at, 1);
     return run;
 }
 

@@ -58,6 +58,11 @@ struct ReportRun {
 ReportRun RunReport(const std::vector<std::string>& arguments, const std::string& folder = ".",
                     bool asNobody = false);
 
+// Runs build/korvanek-report in folder with its standard output on a
+// pseudo-terminal of the given width; what the terminal got, its line ends
+// as the program wrote them (LF).
+ReportRun RunReportOnTerminal(const std::vector<std::string>& arguments, const std::string& folder, int columns);
+
 // Checks for text on a terminal or in a file: valid UTF-8, and no control
 // code but the line ends allowed. Returns what is wrong, or "".
 std::string ControlCodeFault(const std::string& text, bool allowCarriageReturn);

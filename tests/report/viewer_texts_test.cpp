@@ -1,0 +1,110 @@
+// The table's value texts are the viewer's own: each file shown by the
+// viewer on the simulated PC, the text after each label read off its
+// screen, and the report's cell of the same file beside it.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <string.h>
+#include "platform/sim/sim_pc.h"
+#include "report/report.h"
+#include "tests/report/report_fixtures.h"
+
+namespace {
+
+// The viewer's screen of a view run of the file, at its key wait.
+Snapshot ViewerScreen(const ResultBytes& file)
+{
+    sim = SimPc{};
+    sim.files["R.RES"].bytes.assign(file.bytes.begin(), file.bytes.end());
+    sim.argument = "R.RES";
+    sim.keyScript = {Keys({'q'})};
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, 0);
+    return sim.transcript.empty() ? Snapshot{} : sim.transcript[0];
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+// The text after a label on a row, up to `end` (where the mode list or the
+// next value starts).
+std::string ValueAfter(const Snapshot& screen, int row, const char* label, int end)
+{
+    std::string line = SnapshotRow(screen, row);
+    size_t at = line.find(label);
+    if (at == std::string::npos) return "<no label '" + std::string(label) + "'>";
+    size_t start = at + strlen(label);
+    return Trimmed(line.substr(start, end - start));
+}
+
+// The standard modes the viewer shows in green.
+int GreenModes(const Snapshot& screen)
+{
+    int green = 0;
+    for (int row = 5; row < 22; ++row) green += screen.cells[(row * kScreenColumns + 50) * 2 + 1] == 2;
+    return green;
+}
+
+TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
+{
+    ResultBytes allModes = ResultBytes().NoModes();
+    for (uint16_t mode : {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x10D, 0x10E, 0x10F, 0x110, 0x111,
+                          0x112, 0x113, 0x114, 0x115})
+        allModes.Mode(mode, 0x80);
+    const ResultBytes files[] = {
+        ResultBytes(),
+        allModes.Mode(0x108).Mode(0x1FF),
+        ResultBytes().NoModes().U8(layout::kCpuClass, 0).U8(layout::kDetectedCpu, 3).U16(layout::kVesaVersion, 0x0110),
+        ResultBytes()
+            .U8(layout::kCpuClass, 255)
+            .U8(layout::kDetectedCpu, 255)
+            .U16(layout::kXmsTotalKb, 65535)
+            .U16(layout::kBaseMemoryKb, 0)
+            .S32(layout::kVideoMemoryKb, INT32_MIN)
+            .U16(layout::kVesaVersion, 0xFFFF)
+            .S32(layout::kDiskCapacity, -1)
+            .S32(layout::kDiskFree, 1048575)
+            .S32(layout::kDiskByteRate, 0)  // a longer one runs into the mode list on the viewer
+            .S32(layout::kDiskBlockRate, INT32_MIN)
+            .S32(layout::kCpuScore, -1),
+        ResultBytes().U8(layout::kCpuClass, 1).U8(layout::kDetectedCpu, 0).S32(layout::kDiskCapacity, INT32_MAX)
+            .S32(layout::kDiskFree, -1048577).S32(layout::kCpuScore, 0),
+    };
+    // Report column, viewer row, label, and where its value ends on the screen.
+    const struct {
+        size_t column;
+        int row;
+        const char* label;
+        int end;
+    } values[] = {
+        {2, 4, "Udany typ CPU: ", 48},
+        {3, 5, "Zjisteny typ CPU: ", 48},
+        {4, 20, "Vykon hlavniho procesoru: ", 48},
+        {5, 8, "Velikost pameti XMS: ", 48},
+        {6, 10, "Velikost konvencni pameti: ", 48},
+        {7, 23, "Velikost VRAM: ", 80},
+        {8, 23, "Verze VESA BIOSu: ", 50},
+        {11, 14, "Kapacita aktualniho disku: ", 48},
+        {12, 15, "Volne misto na HDD: ", 48},
+        {13, 17, "Prenosova rychlost HDD po bytech: ", 50},
+        {14, 18, "Prenosova rychlost HDD po KB: ", 50},
+    };
+    for (size_t f = 0; f < sizeof files / sizeof files[0]; ++f) {
+        Snapshot screen = ViewerScreen(files[f]);
+        Report report;
+        MachineRecord machine;
+        memcpy(machine.bytes, files[f].bytes.data(), sizeof machine.bytes);
+        machine.path = "R.RES";
+        DecodeMachine(&machine);
+        report.machines.push_back(machine);
+        std::vector<ReportCell> cells = ReportCells(report, 0);
+        for (const auto& v : values)
+            EXPECT_EQ(cells[v.column].text, ValueAfter(screen, v.row, v.label, v.end)) << "file " << f << ", " << v.label;
+        EXPECT_EQ(cells[10].text, std::to_string(GreenModes(screen)) + "/17") << "file " << f;
+        EXPECT_NE(SnapshotRow(screen, 2).find("Vysledky mereni: " + cells[1].text), std::string::npos) << "file " << f;
+    }
+}
+
+}  // namespace
