@@ -156,8 +156,8 @@ static bool IsNumberColumn(ColumnKind kind)
 std::vector<ReportColumn> ReportColumns()
 {
     std::vector<ReportColumn> columns;
-    for (const ColumnSpec& spec : kColumns)
-        columns.push_back({spec.label != nullptr ? Heading(spec.label) : spec.ownHeading, IsNumberColumn(spec.kind)});
+    for (const ColumnSpec& column : kColumns)
+        columns.push_back({column.label != nullptr ? Heading(column.label) : column.ownHeading, IsNumberColumn(column.kind)});
     return columns;
 }
 
@@ -174,13 +174,13 @@ std::vector<ReportCell> ReportCells(const Report& report, size_t index)
 {
     const MachineRecord& machine = report.machines[index];
     std::vector<ReportCell> cells;
-    for (const ColumnSpec& spec : kColumns) {
+    for (const ColumnSpec& column : kColumns) {
         ReportCell cell;
-        cell.isNumber = IsNumberColumn(spec.kind);
-        const ResultField* field = spec.field != nullptr ? &Field(spec.field) : nullptr;
+        cell.isNumber = IsNumberColumn(column.kind);
+        const ResultField* field = column.field != nullptr ? &Field(column.field) : nullptr;
         int64_t value = field != nullptr ? FieldNumber(machine, *field) : 0;
         cell.sortNumber = (double)value;
-        switch (spec.kind) {
+        switch (column.kind) {
         case kFileColumn: cell.text = machine.shownPath; break;
         case kDescriptionColumn: cell.text = machine.description; break;
         case kOemColumn: cell.text = machine.oemName; break;
@@ -190,9 +190,9 @@ std::vector<ReportCell> ReportCells(const Report& report, size_t index)
             if (name != nullptr) cell.text = TextOf(name);
             break;
         }
-        case kNumberColumn: cell.text = std::to_string(value) + TextOf(spec.unit); break;
+        case kNumberColumn: cell.text = std::to_string(value) + TextOf(column.unit); break;
         case kMegabyteColumn:
-            cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(spec.unit);
+            cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(column.unit);
             break;
         case kVersionColumn:
             cell.text = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF);
@@ -202,10 +202,10 @@ std::vector<ReportCell> ReportCells(const Report& report, size_t index)
             cell.text = std::to_string(StandardModesSupported(machine)) + "/" + std::to_string(kStandardModeCount);
             break;
         }
-        if (spec.ratio != 0 && report.hasReference) {
+        if (column.ratio != 0 && report.hasReference) {
             const MachineRatios& ratios = report.ratios[index];
             const std::optional<double>& ratio =
-                spec.ratio == 1 ? ratios.cpuScore : spec.ratio == 2 ? ratios.diskByteRate : ratios.diskBlockRate;
+                column.ratio == 1 ? ratios.cpuScore : column.ratio == 2 ? ratios.diskByteRate : ratios.diskBlockRate;
             cell.text += " (" + RatioText(ratio) + ")";
         }
         cells.push_back(std::move(cell));
