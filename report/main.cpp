@@ -1,6 +1,8 @@
 // korvanek-report [volby] CESTA...: the machines of many results files side by side.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,46 @@ static size_t TerminalWidth()
 static bool WriteAll(FILE* file, const std::string& text)
 {
     return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
+}
+
+// Writes text to path; 0, or the errno of what failed. A regular file (or a
+// new one) is written whole under a name of its own beside it and then put
+// in its place by one rename, so that a failed write (a full disk) leaves an
+// earlier report as it was; anything else (a device, a pipe) is written
+// directly.
+static int WriteOutputFile(const std::string& path, const std::string& text)
+{
+    struct stat info;
+    bool exists = lstat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file == nullptr) return errno;
+        bool written = WriteAll(file, text);
+        int error = errno;
+        if (fclose(file) != 0 && written) return errno;
+        return written ? 0 : error;
+    }
+    std::string scratch = path + ".XXXXXX";
+    int fd = mkstemp(&scratch[0]);
+    if (fd < 0) return errno;
+    // mkstemp makes the file 0600; a report gets what a new file would, or
+    // the mode of the one it replaces.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, exists ? info.st_mode & 07777 : 0666 & ~mask);
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        int error = errno;
+        close(fd);
+        unlink(scratch.c_str());
+        return error;
+    }
+    bool written = WriteAll(file, text) && fsync(fd) == 0;
+    int error = errno;
+    if (fclose(file) != 0 && written) written = false, error = errno;
+    if (written && rename(scratch.c_str(), path.c_str()) != 0) written = false, error = errno;
+    if (!written) unlink(scratch.c_str());
+    return written ? 0 : error;
 }
 
 int main(int argc, char** argv)
@@ -147,11 +189,8 @@ int main(int argc, char** argv)
             return kFailure;
         }
     } else {
-        FILE* file = fopen(output.c_str(), "wb");
-        bool written = file != nullptr && WriteAll(file, text);
-        int error = errno;
-        if (file != nullptr && fclose(file) != 0 && written) written = false, error = errno;
-        if (!written) {
+        int error = WriteOutputFile(output, text);
+        if (error != 0) {
             Complain(SafeText(output) + ": nelze zapsat (" + ErrorCause(error) + ")");
             return kFailure;
         }

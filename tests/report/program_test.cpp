@@ -2,6 +2,9 @@
 // one line on standard error per path skipped, the exit codes, the usage
 // text, the options, and hostile files in every format.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
@@ -267,3 +270,65 @@ TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in folder that start with prefix.
+std::vector<std::string> NamesStartingWith(const ScratchFolder& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    std::string listing = folder.Path("");
+    if (DIR* dir = opendir(listing.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+}  // namespace
+
+// An earlier report is replaced only by a whole new one: it is written beside
+// it and renamed into place, so a file that shares its data keeps it and a
+// failed write leaves it as it was.
+TEST(ReportProgram, OutputFileIsReplacedWholeOrNotAtAll)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes().S32(layout::kCpuScore, 100));
+    folder.Write("lab/B.RES", ResultBytes().S32(layout::kCpuScore, 200));
+    folder.Write("report.csv", std::vector<uint8_t>{'o', 'l', 'd'});
+    chmod(folder.Path("report.csv").c_str(), 0640);
+    ASSERT_EQ(link(folder.Path("report.csv").c_str(), folder.Path("earlier.csv").c_str()), 0);
+
+    ReportRun written = RunReport({"--format", "csv", "-o", "report.csv", "lab"}, folder.root);
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(FileText(folder.Path("report.csv")).rfind("file,", 0), 0u);
+    EXPECT_EQ(FileText(folder.Path("earlier.csv")), "old") << "the old report was written over in place";
+    struct stat info;
+    ASSERT_EQ(stat(folder.Path("report.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(NamesStartingWith(folder, "report.csv."), std::vector<std::string>{});
+
+    // A write that fails part-way (a file size limit, as a full disk would).
+    ASSERT_EQ(unlink(folder.Path("earlier.csv").c_str()), 0);
+    folder.Write("report.csv", std::vector<uint8_t>{'o', 'l', 'd'});
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    ReportRun failed = RunReport({"--format", "csv", "-o", "report.csv", "lab"}, folder.root);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_EQ(failed.err.rfind("korvanek-report: report.csv: nelze zapsat", 0), 0u) << failed.err;
+    EXPECT_EQ(FileText(folder.Path("report.csv")), "old");
+    EXPECT_EQ(NamesStartingWith(folder, "report.csv."), std::vector<std::string>{});
+}
