@@ -7,6 +7,13 @@
 // for a key in poll(), so that a program polling in a loop does not spin.
 static const int kRepeatedCheckWaitMs = 20;
 static int emptyChecks = 0;
+// The last check said a key waits. A check sees only that bytes wait (to
+// look at them is to read them, and a key only looked at must stay for the
+// shell); the read that follows finds out whether they make a key.
+static bool checkSawKey = false;
+// What the read gives when the bytes the check saw made no key: AX 0, the
+// BIOS word of Ctrl-Break, which no terminal sends.
+static const uint16_t kNoKeystroke = 0;
 
 // A key is there for the program when one waits and the screen it answers
 // is on the terminal; keys typed at the size notice are dropped, except
@@ -22,27 +29,37 @@ static bool KeyAvailable()
 
 bool KeyboardCheck()
 {
+    checkSawKey = false;
     if (!KeyAvailable()) {
         FlushScreen();  // the program may now wait: the user must see the screen
         if (emptyChecks++ > 0) WaitForTerminalInput(kRepeatedCheckWaitMs);
         if (!KeyAvailable()) return false;
     }
     emptyChecks = 0;
+    checkSawKey = true;
     return true;
 }
 
+// Bytes that make no key are no keystroke, as a key without a BIOS code is
+// none on DOS: the read skips them. After a check that saw them, it takes
+// the key already typed behind them, if any, and else returns kNoKeystroke
+// at once instead of waiting for a key typed later (the drop of a waiting
+// key must not take one that came after it).
 uint16_t KeyboardRead()
 {
     FlushScreen();
+    bool afterCheck = checkSawKey;
+    checkSawKey = false;
+    emptyChecks = 0;
     for (;;) {
         if (ShowingSizeNotice()) {
             DropKeysAtSizeNotice();
         } else if (!KeyQueueEmpty() || ReadTerminalKey()) {
             break;
         }
+        if (afterCheck) return kNoKeystroke;
         WaitForTerminalInput(-1);
         FlushScreen();
     }
-    emptyChecks = 0;
     return TakeKey();
 }

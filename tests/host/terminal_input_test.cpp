@@ -56,6 +56,60 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string("LD_PRELOAD=") + KORVANEK_SMALL_DRIVE_LIBRARY}, 1, "bc"}),
     [](const testing::TestParamInfo<KeysLeft>& info) { return std::string(info.param.name); });
 
+// Bytes that make no key (a character code page 437 lacks, a sequence of a
+// key the PC does not have) are no keystroke, as a key without a BIOS code
+// is none on DOS: the drop of a key typed ahead takes them and the next key
+// already typed, never one typed later; a key wait passes over them.
+struct NoKeyBytes {
+    const char* name;
+    const char* script;
+    size_t keyWaits;
+    int exitCode;
+    const char* left;
+};
+
+void PrintTo(const NoKeyBytes& bytes, std::ostream* out)
+{
+    *out << bytes.name;
+}
+
+class BytesThatMakeNoKey : public testing::TestWithParam<NoKeyBytes> {};
+
+TEST_P(BytesThatMakeNoKey, AreNoKeystroke)
+{
+    HostRun run = RunScenarioOnHost(ScenarioFromText(GetParam().name, GetParam().script));
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, GetParam().exitCode);
+    ASSERT_EQ(run.transcript.keyWaits.size(), GetParam().keyWaits);
+    // The first key wait shows the screen: the start did not wait.
+    if (!run.transcript.keyWaits.empty()) {
+        EXPECT_FALSE(IsBlankMode3Screen(run.transcript.keyWaits[0])) << RenderSnapshot(run.transcript.keyWaits[0]);
+    }
+    EXPECT_EQ(run.inputLeft, GetParam().left);
+    ExpectTerminalUntouched(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedAhead, BytesThatMakeNoKey,
+    testing::Values(
+        // \xC5\x99 is r with caron, U+0159, in UTF-8.
+        NoKeyBytes{"UsageAfterCharacterOutsideCp437", "ahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 0, ""},
+        NoKeyBytes{"UsageAfterUnknownSequence", "ahead \"\\e[99~\"\nkeys \"x\"\n", 1, 0, ""},
+        // The key behind them was typed ahead too: it is the one dropped.
+        NoKeyBytes{"UsageDropsTheKeyBehind", "ahead \"\\xC5\\x99\\e[99~a\"\nkeys \"x\"\n", 1, 0, ""},
+        NoKeyBytes{"UsageEndsOnTheSecondKeyBehind", "ahead \"\\xC5\\x99a\\xC5\\x99b\"\n", 0, 0, ""},
+        // A key wait skips them and goes on waiting.
+        NoKeyBytes{"UsageWaitsPastThem", "keys \"\\xC5\\x99\"\nkeys \"x\"\n", 2, 0, ""},
+        // The view's end key stays for the shell.
+        NoKeyBytes{"ViewAfterCharacterOutsideCp437", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
+                                                  "ahead \"\\xC5\\x99\"\nkeys \"q\"\n", 1, 0, "q"},
+        // Dropped by the viewer's own drop, after the start dropped "a".
+        NoKeyBytes{"ViewWithThemBehindATypedAheadKey", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
+                                                    "ahead \"a\\xC5\\x99\"\nkeys \"q\"\n", 1, 0, "q"},
+        // The missing file's message drops them and waits for its key.
+        NoKeyBytes{"MissingFileMessage", "arg NONE.RES\nahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 2, ""}),
+    [](const testing::TestParamInfo<NoKeyBytes>& info) { return std::string(info.param.name); });
+
 // The size notice answers no key but Ctrl-C, which ends the program as it
 // does everywhere else: exit code 255, the terminal restored. Enter is typed
 // first and dropped.
