@@ -47,22 +47,36 @@ uint16_t keyQueue[kKeyQueueSize];
 int keyHead = 0;
 int keyCount = 0;
 
-void QueryTerminalSize()
+struct WindowSize {
+    int columns;
+    int rows;
+};
+
+// Async-signal-safe: the handlers ask too, as a resize may not have been
+// seen yet.
+WindowSize AskWindowSize()
 {
     struct winsize size;
-    if (ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        terminalColumns = size.ws_col;
-        terminalRows = size.ws_row;
-    } else {
-        // A terminal that does not tell its size is taken as large enough.
-        terminalColumns = kScreenColumns;
-        terminalRows = kScreenRows;
-    }
+    if (ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) return {size.ws_col, size.ws_row};
+    // A terminal that does not tell its size is taken as large enough.
+    return {kScreenColumns, kScreenRows};
+}
+
+void QueryTerminalSize()
+{
+    WindowSize size = AskWindowSize();
+    terminalColumns = size.columns;
+    terminalRows = size.rows;
+}
+
+bool TooSmall(WindowSize size)
+{
+    return size.columns < kScreenColumns || size.rows < kScreenRows;
 }
 
 bool TerminalTooSmall()
 {
-    return terminalColumns < kScreenColumns || terminalRows < kScreenRows;
+    return TooSmall({terminalColumns, terminalRows});
 }
 
 void PutNotice(OutputBuffer* out)
@@ -131,6 +145,17 @@ void PutShellSequences(OutputBuffer* out)
     PutText(out, "\x1b[?25h");
 }
 
+// The end in a window too small for the screen: the user never saw the
+// screen, and a part of it would be no use, so the window is left blank in
+// the plain colours with the cursor at the start of its last row, where the
+// shell's prompt comes below everything.
+void PutBlankWindowForTheShell(OutputBuffer* out, WindowSize size)
+{
+    PutText(out, "\x1b[0m\x1b[2J");
+    PutCursorPosition(out, 0, size.rows - 1);
+    PutText(out, "\x1b[?25h");
+}
+
 // The last state of the screen, from nothing, then the shell sequences: for
 // the handlers, which must not touch the shadow that the interrupted code
 // may be using.
@@ -140,12 +165,18 @@ void RedrawFromSignal()
     OutputBuffer out = {signalBytes, sizeof signalBytes, 0, -1, false, 0};
     // CAN ends any escape sequence that the interrupted write left open.
     PutText(&out, "\x18");
-    ForgetTerminal(&fresh);
-    fresh.visibleColumns = terminalColumns;
-    fresh.visibleRows = terminalRows;
-    if (TerminalTooSmall()) PutText(&out, "\x1b[0m\x1b[2J");
-    ComposeScreenUpdate(&textScreen, &fresh, &out);
-    PutShellSequences(&out);
+    WindowSize size = AskWindowSize();
+    if (TooSmall(size)) {
+        PutBlankWindowForTheShell(&out, size);
+    } else {
+        // Whatever a resize or the notice left goes first.
+        if (resized || showingNotice) PutText(&out, "\x1b[0m\x1b[2J");
+        ForgetTerminal(&fresh);
+        fresh.visibleColumns = size.columns;
+        fresh.visibleRows = size.rows;
+        ComposeScreenUpdate(&textScreen, &fresh, &out);
+        PutShellSequences(&out);
+    }
     SendFromSignal(out.bytes, out.length);
 }
 
@@ -169,14 +200,18 @@ void PutBackModes(bool fromSignal)
             QueryTerminalSize();
             showingNotice = true;  // clear whatever the resize left
         }
-        if (showingNotice || TerminalTooSmall()) {
-            PutText(&output, "\x1b[0m\x1b[2J");
-            ForgetTerminal(&shadow);
+        if (TerminalTooSmall()) {
+            PutBlankWindowForTheShell(&output, {terminalColumns, terminalRows});
+        } else {
+            if (showingNotice) {
+                PutText(&output, "\x1b[0m\x1b[2J");
+                ForgetTerminal(&shadow);
+            }
+            shadow.visibleColumns = terminalColumns;
+            shadow.visibleRows = terminalRows;
+            ComposeScreenUpdate(&textScreen, &shadow, &output);
+            PutShellSequences(&output);
         }
-        shadow.visibleColumns = terminalColumns;
-        shadow.visibleRows = terminalRows;
-        ComposeScreenUpdate(&textScreen, &shadow, &output);
-        PutShellSequences(&output);
         FlushOutput(&output);
     }
     if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);

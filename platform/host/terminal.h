@@ -17,7 +17,9 @@ const int kPlatformFaultExitCode = 3;
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and
-// gives back the saved modes. Safe to call more than once.
+// gives back the saved modes; a window too small for the screen is left
+// blank instead, the cursor at the start of its last row. Safe to call more
+// than once.
 void RestoreTerminal();
 
 // Restores the terminal, reports the fault on stderr and exits with

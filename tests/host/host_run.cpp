@@ -611,6 +611,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         result.fault = std::string("openpty: ") + strerror(errno);
         return result;
     }
+    session.terminal.Resize(options.rows, options.columns);
     termios before;
     tcgetattr(session.slave, &before);
     // Keys typed ahead wait in the terminal before the program starts.

@@ -53,7 +53,26 @@ int PcColour(const VTermColor& colour, bool foreground)
     return kPcOfAnsi[index & 7] | (index & 8);
 }
 
+// A cell of the screen; outside the window, a blank in the default colours.
+VTermScreenCell CellAt(VTermScreen* screen, int row, int column)
+{
+    VTermScreenCell cell;
+    if (vterm_screen_get_cell(screen, VTermPos{row, column}, &cell)) return cell;
+    cell = VTermScreenCell();
+    cell.width = 1;
+    vterm_color_indexed(&cell.fg, 7);
+    cell.fg.type = (uint8_t)(cell.fg.type | VTERM_COLOR_DEFAULT_FG);
+    vterm_color_indexed(&cell.bg, 0);
+    cell.bg.type = (uint8_t)(cell.bg.type | VTERM_COLOR_DEFAULT_BG);
+    return cell;
+}
+
 }  // namespace
+
+void TerminalEmulator::Resize(int rows, int columns)
+{
+    vterm_set_size(vterm_, rows, columns);
+}
 
 TerminalEmulator::TerminalEmulator()
 {
@@ -82,8 +101,7 @@ Snapshot TerminalEmulator::TakeSnapshot() const
     Snapshot snapshot;
     for (int row = 0; row < kScreenRows; ++row) {
         for (int column = 0; column < kScreenColumns; ++column) {
-            VTermScreenCell cell;
-            vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+            VTermScreenCell cell = CellAt(screen_, row, column);
             int code = Cp437OfUnicode(cell.chars[0]);
             int foreground = PcColour(cell.fg, true);
             int background = PcColour(cell.bg, false);
@@ -105,8 +123,7 @@ std::vector<std::string> TerminalEmulator::ForeignCells() const
     std::vector<std::string> faults;
     for (int row = 0; row < kScreenRows; ++row) {
         for (int column = 0; column < kScreenColumns; ++column) {
-            VTermScreenCell cell;
-            vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+            VTermScreenCell cell = CellAt(screen_, row, column);
             std::string what;
             if (Cp437OfUnicode(cell.chars[0]) < 0) {
                 char glyph[24];

@@ -17,6 +17,9 @@ public:
     TerminalEmulator(const TerminalEmulator&) = delete;
     TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
+    // The size of the window, as the pseudo-terminal reports it; a snapshot
+    // shows cells outside it as blanks.
+    void Resize(int rows, int columns);
     void Feed(const char* bytes, size_t count);
     Snapshot TakeSnapshot() const;
     // Cells a PC text screen cannot show: a glyph outside CP437, a colour

@@ -110,6 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
         NoKeyBytes{"MissingFileMessage", "arg NONE.RES\nahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 2, ""}),
     [](const testing::TestParamInfo<NoKeyBytes>& info) { return std::string(info.param.name); });
 
+// An end while the terminal is too small for the screen draws none of the
+// screen the user never saw: the window is left blank with the cursor at the
+// start of its last row, where the shell's prompt comes.
+void ExpectBlankWithThePromptAtTheBottom(const HostRun& run)
+{
+    EXPECT_TRUE(IsBlankMode3Screen(run.transcript.finalScreen)) << RenderSnapshot(run.transcript.finalScreen);
+    EXPECT_EQ(run.transcript.finalScreen.cursorColumn, 0);
+    EXPECT_EQ(run.transcript.finalScreen.cursorRow, 23);
+    EXPECT_EQ(RowText(run.promptScreen, 23, 0, 2), "$ ");
+    EXPECT_EQ(SnapshotAttribute(run.promptScreen, 0, 23), 7);
+    EXPECT_EQ(run.promptScreen.cursorColumn, 2);
+    EXPECT_EQ(run.promptScreen.cursorRow, 23);
+    EXPECT_EQ(run.scrolledLines, 0);
+    ExpectTerminalUntouched(run);
+}
+
 // The size notice answers no key but Ctrl-C, which ends the program as it
 // does everywhere else: exit code 255, the terminal restored. Enter is typed
 // first and dropped.
@@ -119,6 +135,7 @@ TEST_P(TooSmallTerminal, CtrlCEndsTheProgram)
 {
     HostRunOptions options;
     options.rows = 24;
+    options.promptAfterEnd = "$ ";
     std::string script = std::string(GetParam()) + "keys Enter\nkeys Ctrl-C\n";
     HostRun run = RunScenarioOnHost(ScenarioFromText("too_small", script), options);
     ASSERT_EQ(run.fault, "");
@@ -130,7 +147,7 @@ TEST_P(TooSmallTerminal, CtrlCEndsTheProgram)
     }
     EXPECT_EQ(run.inputLeft, "");
     ExpectNoScratchFiles(run);
-    ExpectTerminalUntouched(run);
+    ExpectBlankWithThePromptAtTheBottom(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(RunModes, TooSmallTerminal,
@@ -138,6 +155,49 @@ INSTANTIATE_TEST_SUITE_P(RunModes, TooSmallTerminal,
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Usage" : info.index == 1 ? "View" : "TestRun");
                          });
+
+// The other ends at the notice: an end signal, and the test run's own end
+// on too little free space, which waits for no key.
+struct SmallTerminalEnd {
+    const char* name;
+    const char* script;
+    std::vector<std::string> environment;
+    int signal;  // sent at the first key wait; 0: none
+    int exitCode;
+};
+
+void PrintTo(const SmallTerminalEnd& end, std::ostream* out)
+{
+    *out << end.name;
+}
+
+class EndAtTheSizeNotice : public testing::TestWithParam<SmallTerminalEnd> {};
+
+TEST_P(EndAtTheSizeNotice, LeavesTheWindowBlank)
+{
+    HostRunOptions options;
+    options.rows = 24;
+    options.promptAfterEnd = "$ ";
+    options.environment = GetParam().environment;
+    if (GetParam().signal != 0) {
+        options.signalAtKeyWait = 0;
+        options.signal = GetParam().signal;
+    }
+    HostRun run = RunScenarioOnHost(ScenarioFromText(GetParam().name, GetParam().script), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.exitSignal, 0);
+    EXPECT_EQ(run.transcript.exitCode, GetParam().exitCode);
+    ExpectBlankWithThePromptAtTheBottom(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndAtTheSizeNotice,
+    testing::Values(SmallTerminalEnd{"ViewSigterm", kViewRun, {}, SIGTERM, 255},
+                    SmallTerminalEnd{"TestRunSighup", "arg /t\n", {}, SIGHUP, 255},
+                    SmallTerminalEnd{"TestRunSigint", "arg /t\n", {}, SIGINT, 255},
+                    SmallTerminalEnd{"FreeSpaceFailure", "arg /t\n",
+                                     {std::string("LD_PRELOAD=") + KORVANEK_SMALL_DRIVE_LIBRARY}, 0, 1}),
+    [](const testing::TestParamInfo<SmallTerminalEnd>& info) { return std::string(info.param.name); });
 
 // The window made smaller while the program waits for a description on a
 // pipe that stays open: the notice shows at once, without a key, and the
@@ -160,6 +220,7 @@ TEST_P(ShrunkWhileReadingStandardInput, ShowsTheNoticeAndEndsOnCtrlC)
     ASSERT_EQ(pipe(ends), 0);
     HostRunOptions options;
     options.keyWaitTimeoutMs = 5000;
+    options.promptAfterEnd = "$ ";
     int reader = ends[0];
     options.inChild = [reader] { dup2(reader, 0); };
     // Key wait 0 is the menu, 1 the wait for standard input.
@@ -175,7 +236,7 @@ TEST_P(ShrunkWhileReadingStandardInput, ShowsTheNoticeAndEndsOnCtrlC)
     EXPECT_EQ(RowText(run.transcript.keyWaits[2], 0, 0, 30), "Okno terminalu je prilis male.");
     EXPECT_EQ(run.transcript.exitCode, 255);
     EXPECT_EQ(run.inputLeft, "");
-    ExpectTerminalUntouched(run);
+    ExpectBlankWithThePromptAtTheBottom(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeysAtTheNotice, ShrunkWhileReadingStandardInput, testing::Values("Ctrl-C", "\"x\" Ctrl-C"),
