@@ -11,9 +11,10 @@ static int emptyChecks = 0;
 // look at them is to read them, and a key only looked at must stay for the
 // shell); the read that follows finds out whether they make a key.
 static bool checkSawKey = false;
-// What the read gives when the bytes the check saw made no key: AX 0, the
-// BIOS word of Ctrl-Break, which no terminal sends.
-static const uint16_t kNoKeystroke = 0;
+// What the read gives when the bytes the check saw made no key: scan code
+// FFh, which no key has, and no character, a key every reader passes over
+// (not AX 0: that is Ctrl-Break, which the line input ends on).
+static const uint16_t kNoKeystroke = 0xFF00;
 
 // A key is there for the program when one waits and the screen it answers
 // is on the terminal; keys typed at the size notice are dropped, except
