@@ -60,15 +60,6 @@ std::string Table(const Report& report)
     return out;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // Characters of a UTF-8 line from one character position to another.
 std::string Characters(const std::string& line, size_t from, size_t to)
 {

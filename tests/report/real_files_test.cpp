@@ -25,15 +25,6 @@ std::pair<std::string, std::vector<uint8_t>> SavedFile(const std::map<std::strin
     return saved;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 std::string LineWith(const std::string& text, const std::string& part)
 {
     for (const std::string& line : Lines(text))

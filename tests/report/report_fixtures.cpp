@@ -105,6 +105,15 @@ std::string ScratchFolder::Write(const std::string& path, const ResultBytes& fil
     return Write(path, std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
 static std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

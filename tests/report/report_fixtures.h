@@ -47,6 +47,9 @@ public:
     std::string root;
 };
 
+// The lines of text, each without its LF; a last line without one is left out.
+std::vector<std::string> Lines(const std::string& text);
+
 struct ReportRun {
     int exitCode = -1;
     std::string out;
