@@ -210,6 +210,23 @@ RaiseCriticalError:
         popa
         ret
 
+// The feeder's file requests run as its own process, so that the program's
+// file handles are neither used nor counted. DS = CS; AX and BX are lost.
+EnterFeederPsp:
+        movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
+        int     $0x21
+        movw    %bx, callerPsp
+        movb    $0x50, %ah              // INT 21h AH=50h: set current PSP
+        movw    feederPsp, %bx
+        int     $0x21
+        ret
+
+LeaveFeederPsp:
+        movb    $0x50, %ah              // INT 21h AH=50h: back to the caller's PSP
+        movw    callerPsp, %bx
+        int     $0x21
+        ret
+
 // Fills drive C: with copies of the screen's 4000 bytes as C:\FILLER.BIN,
 // as the feeder's own process, until a write takes less. Keeps every
 // register.
@@ -218,12 +235,7 @@ FillDrive:
         pushw   %ds
         pushw   %cs
         popw    %ds
-        movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
-        int     $0x21
-        movw    %bx, callerPsp
-        movb    $0x50, %ah              // INT 21h AH=50h: set current PSP
-        movw    feederPsp, %bx
-        int     $0x21
+        call    EnterFeederPsp
         movb    $0x3C, %ah              // INT 21h AH=3Ch: create
         xorw    %cx, %cx
         movw    $fillerPath, %dx
@@ -243,9 +255,7 @@ FillDrive:
 20:     popw    %ds
         movb    $0x3E, %ah              // INT 21h AH=3Eh: close
         int     $0x21
-19:     movb    $0x50, %ah              // INT 21h AH=50h: back to the caller's PSP
-        movw    callerPsp, %bx
-        int     $0x21
+19:     call    LeaveFeederPsp
         popw    %ds
         popa
         ret
@@ -312,12 +322,7 @@ WriteSnapshot:
         movw    0x50, %bx               // BIOS data: cursor of page 0, column then row
         popw    %ds
 17:     movw    %bx, recordHeader + 2
-        movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
-        int     $0x21
-        movw    %bx, callerPsp
-        movb    $0x50, %ah              // INT 21h AH=50h: set current PSP
-        movw    feederPsp, %bx
-        int     $0x21
+        call    EnterFeederPsp
         movw    $0x3D01, %ax            // INT 21h AH=3Dh: open for writing
         movw    $snapshotPath, %dx
         int     $0x21
@@ -345,9 +350,7 @@ WriteSnapshot:
         popw    %ds
         movb    $0x3E, %ah              // INT 21h AH=3Eh: close
         int     $0x21
-7:      movb    $0x50, %ah              // INT 21h AH=50h: back to the caller's PSP
-        movw    callerPsp, %bx
-        int     $0x21
+7:      call    LeaveFeederPsp
         popw    %ds
         popw    %dx
         popw    %cx
