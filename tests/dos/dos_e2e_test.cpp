@@ -287,6 +287,27 @@ TEST(DosHandlers, CriticalErrorFailsTheRequestWithoutAPrompt)
 
 const char kTestRun[] = "arg /t\nkeys Enter\nkeys \"DOSBox 0.74, S3 Trio64\" Enter\n";
 
+// A test run on a fresh drive and the one results file it saved.
+struct SavedRun {
+    DosBoxRun run;
+    std::string name;
+    std::vector<uint8_t> bytes;  // empty when the run saved no single file
+};
+
+SavedRun SaveTestRun(const DosBoxSetup& setup)
+{
+    SavedRun saved;
+    Scenario first = ScenarioFromText(kTestRun);
+    saved.run = RunScenarioInDosBox(first, setup);
+    if (!saved.run.completed) {
+        ADD_FAILURE() << saved.run.error;
+        return saved;
+    }
+    EXPECT_EQ(saved.run.transcript.exitCode, 0) << RenderTranscript(saved.run.transcript);
+    saved.bytes = ResultFileOf(first, saved.run.transcript, &saved.name);
+    return saved;
+}
+
 // The score constants by the class chosen in the menu.
 const int32_t kScoreConstant[5] = {0, 469771279, 402660369, 335546377, 402651148};
 // At `cycles=fixed 50000` the busy loop (about 134.2 million instructions)
@@ -303,12 +324,9 @@ const uint16_t kDosBoxXmsFreeKb = 15168;
 TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
 {
     SKIP_WITHOUT_PROGRAM();
-    Scenario scenario = ScenarioFromText(kTestRun);
-    DosBoxRun run = RunProgram(scenario);
-    ASSERT_TRUE(run.completed) << run.error;
-    ASSERT_EQ(run.transcript.exitCode, 0) << RenderTranscript(run.transcript);
-    std::string name;
-    std::vector<uint8_t> file = ResultFileOf(scenario, run.transcript, &name);
+    SavedRun saved = SaveTestRun(DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+    const std::string& name = saved.name;
+    const std::vector<uint8_t>& file = saved.bytes;
     ASSERT_EQ(file.size(), 806u) << name;
 
     uint8_t cpuClass = file[0];
@@ -374,12 +392,7 @@ TEST_P(DosDriveSpace, IsKeptWithinSigned32Bits)
     const DriveSpaceCase& c = GetParam();
     DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
     setup.driveSize = c.mountSize;
-    Scenario scenario = ScenarioFromText(kTestRun);
-    DosBoxRun run = RunScenarioInDosBox(scenario, setup);
-    ASSERT_TRUE(run.completed) << run.error;
-    ASSERT_EQ(run.transcript.exitCode, 0) << RenderTranscript(run.transcript);
-    std::string name;
-    std::vector<uint8_t> file = ResultFileOf(scenario, run.transcript, &name);
+    std::vector<uint8_t> file = SaveTestRun(setup).bytes;
     ASSERT_EQ(file.size(), 806u);
     const uint8_t* m = file.data() + 512;
     EXPECT_EQ((int32_t)LoadU32(m + kDiskCapacityOffset), c.capacityBytes);
@@ -400,12 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
 {
     SKIP_WITHOUT_PROGRAM();
-    Scenario first = ScenarioFromText(kTestRun);
-    DosBoxRun firstRun = RunProgram(first);
-    ASSERT_TRUE(firstRun.completed) << firstRun.error;
-    std::string name;
-    std::vector<uint8_t> written = ResultFileOf(first, firstRun.transcript, &name);
-    ASSERT_EQ(written.size(), 806u);
+    SavedRun firstRun = SaveTestRun(DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+    ASSERT_EQ(firstRun.bytes.size(), 806u);
+    const std::string& name = firstRun.name;
+    const std::vector<uint8_t>& written = firstRun.bytes;
     std::vector<uint8_t> old(806, 0x55);  // a stand-in the new run must not write
 
     struct Case {
@@ -438,7 +449,7 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
             EXPECT_TRUE(files[name] == old) << "N leaves the file as it was";
         }
         // Either way the run ends on the blank screen of the first run.
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen));
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen));
     }
 }
 
@@ -452,11 +463,9 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
 TEST(DosTestRun, WhatCannotBeReplacedStays)
 {
     SKIP_WITHOUT_PROGRAM();
-    Scenario first = ScenarioFromText(kTestRun);
-    DosBoxRun firstRun = RunProgram(first);
-    ASSERT_TRUE(firstRun.completed) << firstRun.error;
-    std::string name;
-    ASSERT_EQ(ResultFileOf(first, firstRun.transcript, &name).size(), 806u);
+    SavedRun firstRun = SaveTestRun(DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+    ASSERT_EQ(firstRun.bytes.size(), 806u);
+    const std::string& name = firstRun.name;
     std::vector<uint8_t> old(806, 0x55), scratch(100, 0x53);
 
     struct Case {
@@ -482,7 +491,7 @@ TEST(DosTestRun, WhatCannotBeReplacedStays)
         ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
         EXPECT_NE(Row(t.keyWaits.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos)
             << RenderSnapshot(t.keyWaits.back());
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen)) << "the screen reset";
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen)) << "the screen reset";
         std::map<std::string, std::vector<uint8_t>> expected;
         if (c.oldFile) expected[name] = old;
         if (c.scratchFile) expected["RESULTS.TMP"] = scratch;
@@ -502,13 +511,10 @@ TEST(DosTestRun, OnAFatDiskNothingIsLost)
     SKIP_WITHOUT_PROGRAM();
     DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
     setup.driveCImage = true;
-    Scenario first = ScenarioFromText(kTestRun);
-    DosBoxRun firstRun = RunScenarioInDosBox(first, setup);
-    ASSERT_TRUE(firstRun.completed) << firstRun.error;
-    ASSERT_EQ(firstRun.transcript.exitCode, 0) << RenderTranscript(firstRun.transcript);
-    std::string name;
-    std::vector<uint8_t> written = ResultFileOf(first, firstRun.transcript, &name);
-    ASSERT_EQ(written.size(), 806u) << "the name on this drive";
+    SavedRun firstRun = SaveTestRun(setup);
+    ASSERT_EQ(firstRun.bytes.size(), 806u) << "the name on this drive";
+    const std::string& name = firstRun.name;
+    const std::vector<uint8_t>& written = firstRun.bytes;
     std::vector<uint8_t> old(806, 0x55);
 
     struct Case {
@@ -534,7 +540,7 @@ TEST(DosTestRun, OnAFatDiskNothingIsLost)
         const Transcript& t = run.transcript;
         EXPECT_EQ(t.exitCode, c.exitCode);
         ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.transcript.finalScreen)) << "the screen reset";
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen)) << "the screen reset";
         std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
         if (c.fillAtWait >= 0) {
             EXPECT_EQ(files.count("FILLER.BIN"), 1u) << "the feeder filled the drive";
