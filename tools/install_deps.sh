@@ -2,10 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev and
-# libcli11-dev: korvanek-report; chromium: its HTML page tested headless;
-# e2fsprogs: the small file systems of the saving tests.
+# libcli11-dev: korvanek-report; chromium: its HTML page tested headless.
 packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
-          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium e2fsprogs)
+          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
