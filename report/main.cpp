@@ -58,6 +58,16 @@ static bool WriteAll(FILE* file, const std::string& text)
     return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
 }
 
+// Writes text, on disk with sync, and closes the file; 0, or the errno of
+// what failed first.
+static int WriteAndClose(FILE* file, const std::string& text, bool sync)
+{
+    bool written = WriteAll(file, text) && (!sync || fsync(fileno(file)) == 0);
+    int error = errno;
+    if (fclose(file) != 0 && written) return errno;
+    return written ? 0 : error;
+}
+
 // Writes text to path; 0, or the errno of what failed. A regular file (or a
 // new one) is written whole under a name of its own beside it and then put
 // in its place by one rename, so that a failed write (a full disk) leaves an
@@ -69,11 +79,7 @@ static int WriteOutputFile(const std::string& path, const std::string& text)
     bool exists = lstat(path.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
         FILE* file = fopen(path.c_str(), "wb");
-        if (file == nullptr) return errno;
-        bool written = WriteAll(file, text);
-        int error = errno;
-        if (fclose(file) != 0 && written) return errno;
-        return written ? 0 : error;
+        return file == nullptr ? errno : WriteAndClose(file, text, false);
     }
     std::string scratch = path + ".XXXXXX";
     int fd = mkstemp(&scratch[0]);
@@ -90,12 +96,10 @@ static int WriteOutputFile(const std::string& path, const std::string& text)
         unlink(scratch.c_str());
         return error;
     }
-    bool written = WriteAll(file, text) && fsync(fd) == 0;
-    int error = errno;
-    if (fclose(file) != 0 && written) written = false, error = errno;
-    if (written && rename(scratch.c_str(), path.c_str()) != 0) written = false, error = errno;
-    if (!written) unlink(scratch.c_str());
-    return written ? 0 : error;
+    int error = WriteAndClose(file, text, true);
+    if (error == 0 && rename(scratch.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) unlink(scratch.c_str());
+    return error;
 }
 
 int main(int argc, char** argv)
