@@ -69,8 +69,12 @@ KORVANEK_NORETURN static void RunTest()
     ChooseCpuClass();
     RunTestScreen();
     ResetTextMode();
-    SaveResults();
-    EndNormally();
+    char name[13];
+    bool saved = SaveResults(name);
+    // The name on the empty screen, where the shell's prompt follows it.
+    ResetTextMode();
+    if (saved) ReportSavedName(name);
+    ExitProcess(0);
 }
 
 static bool IsTestSwitch(const Text& argument)

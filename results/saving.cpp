@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/std_streams.h"
 #include "results/result_file.h"
 
 uint32_t randomSeed;
@@ -70,9 +71,8 @@ bool ConfirmOverwrite(File* probeFile)
     return answer == 'A';
 }
 
-void SaveResults()
+bool SaveResults(char* name)
 {
-    char name[13];
     BuildResultName(name);
     TakeFileStatus();  // what the probes left pending
     File probeFile;
@@ -81,7 +81,23 @@ void SaveResults()
     // then never replaced: the save fails and leaves it as it is.
     if (TakeFileStatus() != 0) {
         WriteResultFile(name, false);
-        return;
+        return true;
     }
-    if (ConfirmOverwrite(&probeFile)) WriteResultFile(name, true);
+    if (!ConfirmOverwrite(&probeFile)) return false;
+    WriteResultFile(name, true);
+    return true;
+}
+
+static DEFINE_TEXT(kSavedMessage, "Vysledky ulozeny do souboru ");
+
+void ReportSavedName(const char* name)
+{
+    // One write, as a teletype takes a line.
+    uint8_t line[sizeof kSavedMessage.chars - 1 + 12 + 2];
+    uint16_t length = 0;
+    for (uint8_t i = 0; i < kSavedMessage.bytes[0]; ++i) line[length++] = (uint8_t)kSavedMessage.chars[i];
+    for (uint8_t i = 0; i < 12 && name[i] != 0; ++i) line[length++] = (uint8_t)name[i];
+    line[length++] = 13;
+    line[length++] = 10;
+    StdOutWrite(line, length);  // INT 21h AH=40h, handle 1
 }

@@ -12,4 +12,9 @@ uint16_t RandomBelow(uint16_t n);
 void BuildResultName(char* name);
 // Asks before replacing; closes probeFile. True for "A", false for "N".
 bool ConfirmOverwrite(File* probeFile);
-void SaveResults();
+// Names the results, asks before replacing a file of that name and saves;
+// the name goes to name[13]. True when the results stand under it, false
+// when the user kept the old file ("N"). A failed save ends the program.
+bool SaveResults(char* name);
+// Writes "Vysledky ulozeny do souboru NAME" and CR LF to standard output.
+void ReportSavedName(const char* name);

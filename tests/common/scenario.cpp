@@ -1,4 +1,5 @@
 #include "tests/common/scenario.h"
+#include <ctype.h>
 #include <dirent.h>
 #include <stdio.h>
 #include <algorithm>
@@ -240,6 +241,8 @@ bool ParseScenario(const std::string& text, const std::string& baseDirectory, Sc
             std::vector<ScenarioKey> keys;
             if (!ParseKeys(words, 1, &keys, error)) return fail(*error);
             scenario->keyWaits.push_back(keys);
+        } else if (verb == "expect-saved" && words.size() == 1) {
+            scenario->expectSaved = true;
         } else if (verb == "expect-exit" && words.size() == 2) {
             scenario->expectedExit = atoi(words[1].c_str());
         } else {
@@ -333,5 +336,91 @@ std::string RenderTranscript(const Transcript& transcript)
     }
     out += "== end, exit code " + std::to_string(transcript.exitCode) + "\n";
     out += RenderSnapshot(transcript.finalScreen);
+    return out;
+}
+
+const char kSavedLinePrefix[] = "Vysledky ulozeny do souboru ";
+
+namespace {
+
+const size_t kSavedNameLength = 12;
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+    return text;
+}
+
+std::string RowCharacters(const Snapshot& snapshot, int row)
+{
+    std::string text;
+    for (int column = 0; column < kScreenColumns; ++column)
+        text += (char)snapshot.cells[(row * kScreenColumns + column) * 2];
+    return text;
+}
+
+}  // namespace
+
+std::string CheckSavedLine(const Scenario& scenario, const Transcript& transcript)
+{
+    const std::string prefix = kSavedLinePrefix;
+    std::string output(transcript.standardOutput.begin(), transcript.standardOutput.end());
+    std::string firstRow = RowCharacters(transcript.finalScreen, 0);
+    if (!scenario.expectSaved) {
+        if (output.find(prefix) != std::string::npos) return "a saved name in the redirected output";
+        if (firstRow.compare(0, prefix.size(), prefix) == 0) return "a saved name on the final screen";
+        return "";
+    }
+    std::vector<std::string> added;
+    for (const auto& entry : transcript.files) {
+        bool given = false;
+        for (const ScenarioFile& file : scenario.files) given = given || Upper(file.name) == Upper(entry.first);
+        if (!given && entry.second.size() == 806) added.push_back(entry.first);
+    }
+    if (added.size() != 1) return std::to_string(added.size()) + " results files saved, not 1";
+    const std::string& name = added[0];
+    if (name.size() != kSavedNameLength) return "the results file's name " + name + " is not 12 characters";
+
+    std::string shownName;
+    if (scenario.stdoutRedirected) {
+        size_t lineLength = prefix.size() + kSavedNameLength + 2;
+        if (output.size() < lineLength) return "no saved name in the redirected output";
+        std::string line = output.substr(output.size() - lineLength);
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.compare(lineLength - 2, 2, "\r\n") != 0)
+            return "the redirected output does not end with the saved name: " + line;
+        shownName = line.substr(prefix.size(), kSavedNameLength);
+        firstRow.clear();  // the screen is checked below as a blank one
+    } else {
+        if (firstRow.compare(0, prefix.size(), prefix) != 0) return "no saved name on the final screen: " + firstRow;
+        shownName = firstRow.substr(prefix.size(), kSavedNameLength);
+        if (firstRow.find_first_not_of(' ', prefix.size() + kSavedNameLength) != std::string::npos)
+            return "more than the saved name on the first row: " + firstRow;
+    }
+    if (Upper(shownName) != Upper(name)) return "the line names " + shownName + ", the file saved is " + name;
+
+    // Apart from that line, the screen is the blank one of mode 3.
+    const Snapshot& screen = transcript.finalScreen;
+    int firstBlankCell = scenario.stdoutRedirected ? 0 : (int)(prefix.size() + kSavedNameLength);
+    for (int cell = 0; cell < kScreenBytes / 2; ++cell) {
+        if (screen.cells[cell * 2 + 1] != 7) return "cell " + std::to_string(cell) + " is not light grey on black";
+        if (cell >= firstBlankCell && screen.cells[cell * 2] != ' ' && screen.cells[cell * 2] != 0)
+            return "cell " + std::to_string(cell) + " is not blank";
+    }
+    int cursorRow = scenario.stdoutRedirected ? 0 : 1;
+    if (screen.cursorColumn != 0 || screen.cursorRow != cursorRow)
+        return "the cursor is at " + std::to_string(screen.cursorColumn) + "," + std::to_string(screen.cursorRow);
+    return "";
+}
+
+Transcript WithSavedNameMasked(const Transcript& transcript)
+{
+    Transcript out = transcript;
+    const std::string prefix = kSavedLinePrefix;
+    if (RowCharacters(out.finalScreen, 0).compare(0, prefix.size(), prefix) == 0)
+        for (size_t i = 0; i < kSavedNameLength; ++i) out.finalScreen.cells[(prefix.size() + i) * 2] = '#';
+    std::string output(out.standardOutput.begin(), out.standardOutput.end());
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+        for (size_t i = 0; i < kSavedNameLength && at + prefix.size() + i < output.size(); ++i)
+            out.standardOutput[at + prefix.size() + i] = '#';
     return out;
 }

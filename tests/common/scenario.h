@@ -16,6 +16,10 @@
 //   ahead KEY...               keys typed before the program starts
 //   keys KEY...                keys typed at the next key wait (one line per wait)
 //   expect-exit N              the exit code the scenario should end with
+//   expect-saved               the run saves a results file and names it:
+//                              "Vysledky ulozeny do souboru NAME" CR LF on
+//                              standard output, alone on the final screen
+//                              (row 0) or the redirected output's last line
 // KEY is a quoted text (one key per character; \r \n \t \e \\ \" \xHH escapes),
 // or a key name: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn
 // Ins Del F1..F12, with Shift- Ctrl- Alt- before an F key, Alt-A..Alt-Z,
@@ -52,6 +56,7 @@ struct Scenario {
     std::vector<ScenarioKey> keysAhead;
     std::vector<std::vector<ScenarioKey>> keyWaits;
     int expectedExit = 0;
+    bool expectSaved = false;
 };
 
 struct Transcript {
@@ -75,6 +80,20 @@ std::vector<std::string> ListScenarios(const std::string& directory);
 std::string ScenarioTestName(const std::string& path);
 // One key from its name or a one-character text; false for an unknown name.
 bool KeyFromName(const std::string& name, ScenarioKey* key);
+
+// The line a test run writes after it saved, up to the name.
+extern const char kSavedLinePrefix[];
+// Checks a run's ending against the scenario's expect-saved: with it, the
+// run added exactly one results file (806 bytes, a name the scenario did not
+// give) and named it on the final screen's first row, the rest of the screen
+// blank and the cursor below it, or as the last line of the redirected
+// output; without it, no such line anywhere. Names compare whatever their
+// case (DOS keeps upper case). Empty when all holds, else what failed.
+std::string CheckSavedLine(const Scenario& scenario, const Transcript& transcript);
+// The transcript with the 12 characters of a saved name, on the final screen
+// and in the redirected output, replaced by '#': the name comes from the
+// measurements and differs from PC to PC, the rest must not.
+Transcript WithSavedNameMasked(const Transcript& transcript);
 
 // A readable picture of a snapshot: each row's characters (printable ASCII
 // as itself, 0 as a middle dot, the rest as \xHH), its attributes as runs

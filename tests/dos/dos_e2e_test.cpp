@@ -154,10 +154,13 @@ TEST(KeyFeeder, NotesEveryExitCode)
 // the measurements, and the simulated PC is not DOSBox's machine.
 void ExpectSameAsSim(const Scenario& scenario, const Transcript& dos, const Transcript& sim)
 {
-    EXPECT_EQ(RenderTranscript(dos), RenderTranscript(sim)) << "first DOSBox, then the simulated PC";
+    EXPECT_EQ(CheckSavedLine(scenario, dos), "") << RenderSnapshot(dos.finalScreen);
+    // The saved name comes from the measurements; everything else must agree.
+    Transcript dosMasked = WithSavedNameMasked(dos), simMasked = WithSavedNameMasked(sim);
+    EXPECT_EQ(RenderTranscript(dosMasked), RenderTranscript(simMasked)) << "first DOSBox, then the simulated PC";
     EXPECT_EQ(dos.exitCode, scenario.expectedExit);
-    EXPECT_EQ(std::string(dos.standardOutput.begin(), dos.standardOutput.end()),
-              std::string(sim.standardOutput.begin(), sim.standardOutput.end()));
+    EXPECT_EQ(std::string(dosMasked.standardOutput.begin(), dosMasked.standardOutput.end()),
+              std::string(simMasked.standardOutput.begin(), simMasked.standardOutput.end()));
     std::set<std::string> simAdded = AddedFiles(scenario, sim), dosAdded = AddedFiles(scenario, dos);
     EXPECT_EQ(dosAdded.size(), simAdded.size());
     std::map<std::string, std::vector<uint8_t>> dosFiles = DosFileNames(dos.files), simFiles = DosFileNames(sim.files);

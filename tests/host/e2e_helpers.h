@@ -41,6 +41,20 @@ inline bool IsBlankMode3Screen(const Snapshot& snapshot)
     return true;
 }
 
+// True when the screen is the one a test run that saved ends on: its first
+// row names the results file, the rest is blank, the cursor at the start of
+// the second row, where the shell's prompt follows.
+inline bool IsSavedNameScreen(const Snapshot& snapshot, const std::string& name)
+{
+    Snapshot blank = WithBlanksAsSpaces(snapshot);
+    std::string line = std::string(kSavedLinePrefix) + name;
+    line.resize(kScreenColumns, ' ');
+    if (SnapshotRow(blank, 0) != line) return false;
+    for (int i = 0; i < kScreenBytes; i += 2)
+        if ((i >= kScreenColumns * 2 && blank.cells[i] != ' ') || blank.cells[i + 1] != 7) return false;
+    return snapshot.cursorColumn == 0 && snapshot.cursorRow == 1;
+}
+
 // The names the disk probe and the pre-check use for their scratch files.
 inline void ExpectNoScratchFiles(const HostRun& run)
 {

@@ -293,7 +293,7 @@ TEST_F(SmallDrive, AReplaceRenamesTheNewFileIntoPlace)
     EXPECT_TRUE(files["keep.lnk"] == oldFile) << "the old data were not rewritten in place";
     EXPECT_NE(InodeOf(Path(name)), oldInode);
     ExpectNoScratchFiles(run);
-    EXPECT_TRUE(IsBlankMode3Screen(run.transcript.finalScreen));
+    EXPECT_TRUE(IsSavedNameScreen(run.transcript.finalScreen, name)) << RenderSnapshot(run.transcript.finalScreen);
 }
 
 }  // namespace

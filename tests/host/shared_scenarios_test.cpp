@@ -57,9 +57,12 @@ TEST_P(HostMatchesSim, SameTranscript)
 
     EXPECT_EQ(host.transcript.exitCode, scenario.expectedExit);
     EXPECT_EQ(host.transcript.exitCode, sim.exitCode);
-    EXPECT_EQ(RenderTranscript(WithBlanksAsSpaces(host.transcript)), RenderTranscript(WithBlanksAsSpaces(sim)));
+    EXPECT_EQ(CheckSavedLine(scenario, host.transcript), "") << RenderSnapshot(host.transcript.finalScreen);
+    // The saved name comes from the measurements; everything else must agree.
+    Transcript hostMasked = WithSavedNameMasked(host.transcript), simMasked = WithSavedNameMasked(sim);
+    EXPECT_EQ(RenderTranscript(WithBlanksAsSpaces(hostMasked)), RenderTranscript(WithBlanksAsSpaces(simMasked)));
     EXPECT_EQ(ComparableFiles(scenario, host.transcript.files), ComparableFiles(scenario, sim.files));
-    EXPECT_EQ(host.transcript.standardOutput, sim.standardOutput);
+    EXPECT_EQ(hostMasked.standardOutput, simMasked.standardOutput);
     ExpectNoScratchFiles(host);
     // The PC's beeps reach the terminal as BEL, one for each.
     ExpectTerminalUntouched(host, simBells);

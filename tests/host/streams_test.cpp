@@ -45,6 +45,7 @@ struct StreamCase {
     const char* script;
     std::function<void()> setUp;  // in the program's process
     const char* description;      // of the saved file; nullptr: a usage run
+    bool stdoutOnTerminal;        // so a saved name shows on the screen
 };
 
 void PrintTo(const StreamCase& c, std::ostream* out)
@@ -69,26 +70,33 @@ TEST_P(FailingStream, IsPassedOver)
         EXPECT_EQ(SavedDescription(run), c.description);
         ExpectNoScratchFiles(run);
     }
-    EXPECT_TRUE(IsBlankMode3Screen(run.transcript.finalScreen)) << RenderSnapshot(run.transcript.finalScreen);
+    // A failing standard output drops the saved name as it drops all else.
+    std::string saved;
+    for (const auto& entry : run.transcript.files)
+        if (entry.second.size() == 806) saved = entry.first;
+    if (c.description != nullptr && c.stdoutOnTerminal)
+        EXPECT_TRUE(IsSavedNameScreen(run.transcript.finalScreen, saved)) << RenderSnapshot(run.transcript.finalScreen);
+    else
+        EXPECT_TRUE(IsBlankMode3Screen(run.transcript.finalScreen)) << RenderSnapshot(run.transcript.finalScreen);
     ExpectTerminalUntouched(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, FailingStream,
     testing::Values(
-        StreamCase{"UsageToAFullDevice", kUsageScript, [] { UseAsStream(1, "/dev/full", O_WRONLY); }, nullptr},
-        StreamCase{"UsageToAPipeWithoutReader", kUsageScript, BrokenPipeAsStdout, nullptr},
-        StreamCase{"UsageWithStdoutClosed", kUsageScript, [] { close(1); }, nullptr},
-        StreamCase{"UsageToAReadOnlyStream", kUsageScript, [] { UseAsStream(1, "/dev/null", O_RDONLY); }, nullptr},
-        StreamCase{"TestRunToAFullDevice", kTestRunTyped, [] { UseAsStream(1, "/dev/full", O_WRONLY); }, "abc"},
-        StreamCase{"TestRunToAPipeWithoutReader", kTestRunTyped, BrokenPipeAsStdout, "abc"},
-        StreamCase{"TestRunWithStdoutClosed", kTestRunTyped, [] { close(1); }, "abc"},
+        StreamCase{"UsageToAFullDevice", kUsageScript, [] { UseAsStream(1, "/dev/full", O_WRONLY); }, nullptr, false},
+        StreamCase{"UsageToAPipeWithoutReader", kUsageScript, BrokenPipeAsStdout, nullptr, false},
+        StreamCase{"UsageWithStdoutClosed", kUsageScript, [] { close(1); }, nullptr, false},
+        StreamCase{"UsageToAReadOnlyStream", kUsageScript, [] { UseAsStream(1, "/dev/null", O_RDONLY); }, nullptr, false},
+        StreamCase{"TestRunToAFullDevice", kTestRunTyped, [] { UseAsStream(1, "/dev/full", O_WRONLY); }, "abc", false},
+        StreamCase{"TestRunToAPipeWithoutReader", kTestRunTyped, BrokenPipeAsStdout, "abc", false},
+        StreamCase{"TestRunWithStdoutClosed", kTestRunTyped, [] { close(1); }, "abc", false},
         // A read that fails is the end of input: an empty description.
-        StreamCase{"TestRunFromADirectory", kTestRunRedirected, [] { UseAsStream(0, "/tmp", O_RDONLY); }, ""},
-        StreamCase{"TestRunWithStdinClosed", kTestRunRedirected, [] { close(0); }, ""},
+        StreamCase{"TestRunFromADirectory", kTestRunRedirected, [] { UseAsStream(0, "/tmp", O_RDONLY); }, "", true},
+        StreamCase{"TestRunWithStdinClosed", kTestRunRedirected, [] { close(0); }, "", true},
         StreamCase{"TestRunFromAWriteOnlyStream", kTestRunRedirected, [] { UseAsStream(0, "/dev/null", O_WRONLY); },
-                   ""},
-        StreamCase{"TestRunWithBothClosed", kTestRunRedirected, [] { close(0); close(1); }, ""}),
+                   "", true},
+        StreamCase{"TestRunWithBothClosed", kTestRunRedirected, [] { close(0); close(1); }, "", false}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 // A writer that sends the line and keeps the pipe open: the run takes the

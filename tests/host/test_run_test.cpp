@@ -78,7 +78,7 @@ TEST(TestRun, SavesAResultsFileThatTheViewerShows)
     const std::vector<uint8_t>& file = run.transcript.files[name];
     EXPECT_EQ(file[0], 2);
     EXPECT_EQ(Description(file), "486 DX/33, 8 MB RAM");
-    EXPECT_TRUE(IsBlankMode3Screen(run.transcript.finalScreen));
+    EXPECT_TRUE(IsSavedNameScreen(run.transcript.finalScreen, name)) << RenderSnapshot(run.transcript.finalScreen);
 
     HostRun view = RunScenarioOnHost(ScenarioFromText("view saved", "arg " + name + "\nkeys \"q\"\n"), options);
     ASSERT_EQ(view.fault, "");

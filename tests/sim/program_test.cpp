@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "console/console.h"
 #include "screen_support.h"
+#include "tests/sim/testrun_helpers.h"
 #include "tests/common/usage_text.h"
 
 using namespace screen_support;
@@ -153,26 +154,46 @@ TEST(ProgramDriver, KeysTypedAheadOfTheUsageRun)
     }
 }
 
-// View and test runs that reach their end leave a blank screen, cursor home.
+// A view run that reaches its end leaves a blank screen, cursor home; a test
+// run that saved leaves the saved name on its first row (or the redirected
+// output's last line) and nothing else, exit code 0.
 TEST(ProgramDriver, ViewAndTestRunsEndOnABlankScreen)
 {
     struct Case {
         const char* argument;
         std::vector<KeyBurst> keys;
+        bool stdoutRedirected;
     } cases[] = {
-        {"R.RES", {Keys({'x'})}},
-        {"/t", {Keys({kKeyEnter}), Typed("486 DX/33\r")}},
+        {"R.RES", {Keys({'x'})}, false},
+        {"/t", {Keys({kKeyEnter}), Typed("486 DX/33\r")}, false},
+        {"/t", {Keys({kKeyEnter}), Typed("486 DX/33\r")}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument);
+        SCOPED_TRACE(std::string(c.argument) + (c.stdoutRedirected ? " > file" : ""));
         sim = SimPc{};
         sim.files["R.RES"].bytes = std::vector<uint8_t>(806, 0);
         sim.argument = c.argument;
         sim.keyScript = c.keys;
+        sim.stdoutIsConsole = !c.stdoutRedirected;
         RunSimulated();
         EXPECT_EQ(sim.exitCode, 0);
         EXPECT_EQ(sim.transcript.size(), c.keys.size());
-        EXPECT_TRUE(IsBlankMode3(sim.finalScreen)) << RenderSnapshot(sim.finalScreen);
+        std::string saved;
+        for (const auto& entry : sim.files)
+            if (entry.first != "R.RES") saved = entry.first;
+        std::string line = saved.empty() ? "" : "Vysledky ulozeny do souboru " + saved + "\r\n";
+        std::string output(sim.standardOutput.begin(), sim.standardOutput.end());
+        if (std::string(c.argument) == "R.RES") {
+            EXPECT_TRUE(IsBlankMode3(sim.finalScreen)) << RenderSnapshot(sim.finalScreen);
+        } else if (c.stdoutRedirected) {
+            ASSERT_EQ(saved.size(), 12u);
+            EXPECT_TRUE(IsBlankMode3(sim.finalScreen)) << RenderSnapshot(sim.finalScreen);
+            ASSERT_GE(output.size(), line.size());
+            EXPECT_EQ(output.substr(output.size() - line.size()), line);
+        } else {
+            ASSERT_EQ(saved.size(), 12u);
+            EXPECT_SCREEN_EQ(SavedNameScreen(saved), sim.finalScreen);
+        }
     }
 }
 

@@ -9,6 +9,12 @@
 
 namespace {
 
+void SaveResultsOnly()
+{
+    char name[13];
+    SaveResults(name);
+}
+
 class SavingTest : public testing::Test {
 protected:
     void SetUp() override { ResetSimulatedPc(); }
@@ -175,7 +181,7 @@ TEST_F(SavingTest, QuestionBoxesShareRow12)
     SetRunResults();
     sim.files[kName] = SimFile{BytesOf("older")};
     sim.keyScript = {Keys({'n'})};
-    RunSimulatedOperation(SaveResults);
+    RunSimulatedOperation(SaveResultsOnly);
     ASSERT_EQ(sim.transcript.size(), 1u);
     EXPECT_EQ(SnapshotRow(sim.transcript[0], 12), row12) << "the program's screen";
     EXPECT_EQ(SnapshotRow(QuestionScreen(), 12), row12) << "the screen the other tests expect";
@@ -184,7 +190,7 @@ TEST_F(SavingTest, QuestionBoxesShareRow12)
 TEST_F(SavingTest, WithoutAFileOfThatNameItIsWrittenSilently)
 {
     SetRunResults();
-    RunSimulatedOperation(SaveResults);
+    RunSimulatedOperation(SaveResultsOnly);
     EXPECT_EQ(sim.exitCode, kReturned);
     EXPECT_TRUE(sim.transcript.empty());
     EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
@@ -219,7 +225,7 @@ TEST_F(SavingTest, TheQuestionTakesAOrNByTheLowByteOfTheKeyCode)
         SetRunResults();
         sim.files[kName] = SimFile{BytesOf("an older results file")};
         for (uint16_t key : c.keys) sim.keyScript.push_back(Keys({key}));
-        RunSimulatedOperation(SaveResults);
+        RunSimulatedOperation(SaveResultsOnly);
         EXPECT_EQ(sim.exitCode, kReturned) << c.what;
         ASSERT_EQ(sim.transcript.size(), c.keys.size()) << c.what << ": every key before the answer is ignored";
         for (const Snapshot& screen : sim.transcript) EXPECT_SCREEN_EQ(QuestionScreen(), screen) << c.what;
@@ -253,7 +259,7 @@ TEST_F(SavingTest, KeysTypedBeforeTheQuestion)
         sim.files[kName] = SimFile{BytesOf("older")};
         for (uint16_t key : c.ahead) sim.keysTypedAhead.keys.push_back(BiosKeyFor(key));
         for (uint16_t key : c.script) sim.keyScript.push_back(Keys({key}));
-        RunSimulatedOperation(SaveResults);
+        RunSimulatedOperation(SaveResultsOnly);
         EXPECT_EQ(sim.exitCode, kReturned) << c.what;
         EXPECT_EQ(sim.transcript.size(), c.waits) << c.what;
         EXPECT_EQ(sim.files[kName].bytes.size(), c.overwritten ? 806u : 5u) << c.what;
@@ -266,7 +272,7 @@ TEST_F(SavingTest, AStatusLeftByTheProbesDoesNotHideAnExistingFile)
     sim.files[kName] = SimFile{BytesOf("older")};
     DeleteFile("missing.tmp");  // a failure the disk probe could leave pending
     sim.keyScript = {Keys({'n'})};
-    RunSimulatedOperation(SaveResults);
+    RunSimulatedOperation(SaveResultsOnly);
     EXPECT_EQ(sim.transcript.size(), 1u) << "the question is asked";
     EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
 }
@@ -278,7 +284,7 @@ TEST_F(SavingTest, AReadOnlyFileOfThatNameCountsAsAbsentAndStays)
     SetRunResults();
     sim.files[kName] = SimFile{BytesOf("older"), true};
     sim.keyScript = {Keys({'x'})};
-    RunSimulatedOperation(SaveResults);
+    RunSimulatedOperation(SaveResultsOnly);
     EXPECT_EQ(sim.exitCode, 2);
     ASSERT_EQ(sim.transcript.size(), 1u) << "no question, only the message";
     EXPECT_NE(SnapshotRow(sim.transcript[0], 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
@@ -332,7 +338,7 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         sim.fileFaults = c.faults;
         sim.spaceLeftBytes = c.spaceLeftBytes;
         sim.keyScript = {Keys({'a'}), Keys({'x'})};
-        RunSimulatedOperation(SaveResults);
+        RunSimulatedOperation(SaveResultsOnly);
         EXPECT_EQ(sim.exitCode, 2);
         ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << "no scratch file left";
         EXPECT_EQ(sim.files[kName].bytes, OldResults()) << "the old file byte for byte";
@@ -367,7 +373,7 @@ TEST_F(SavingTest, NoSaveWhereTheDriveHasNoRoomForTheFile)
         sim.driveFreeBytes = space;
         sim.fullDiskLosesWrites = true;
         sim.keyScript = {Keys({'a'}), Keys({'x'})};
-        RunSimulatedOperation(SaveResults);
+        RunSimulatedOperation(SaveResultsOnly);
         ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
         if (space == 806) {
             EXPECT_EQ(sim.exitCode, kReturned);
@@ -388,7 +394,7 @@ TEST_F(SavingTest, ARenameFailingAfterTheDeleteKeepsTheScratchFile)
     sim.files[kName] = SimFile{OldResults()};
     sim.fileFaults = {FileFault{FileRequest::kRename, kScratch, 1, 5}};
     sim.keyScript = {Keys({'a'}), Keys({'x'})};
-    RunSimulatedOperation(SaveResults);
+    RunSimulatedOperation(SaveResultsOnly);
     EXPECT_EQ(sim.exitCode, 2);
     ASSERT_EQ(FileNames(), std::vector<std::string>{kScratch});
     EXPECT_EQ(sim.files[kScratch].bytes, screen_support::SectionsOfState()) << "the new results, whole";
@@ -416,7 +422,7 @@ TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
         if (oldWhole || scratchWhole) ++complete;
     };
     sim.keyScript = {Keys({'A'})};
-    RunSimulatedOperation(SaveResults);
+    RunSimulatedOperation(SaveResultsOnly);
     EXPECT_EQ(sim.exitCode, kReturned);
     ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
     EXPECT_EQ(sim.files[kName].bytes, fresh);
@@ -440,7 +446,7 @@ TEST_F(SavingTest, KeysTypedBeforeTheSaveFailure)
         sim.fileFaults = {FileFault{FileRequest::kCreate, kScratch, 1, 5}};
         screen_support::TypeAhead(c);
         sim.keyScript = {Keys({'x'})};
-        RunSimulatedOperation(SaveResults);
+        RunSimulatedOperation(SaveResultsOnly);
         EXPECT_EQ(sim.exitCode, 2);
         EXPECT_EQ(sim.transcript.size(), c.keyWaits);
         EXPECT_EQ(sim.keyQueue.size(), c.keysLeft);
@@ -457,7 +463,8 @@ TEST_F(SavingTest, WholeTestRunSavesAFileThatLoadsBack)
     RunSimulated();
     ASSERT_EQ(sim.exitCode, 0);
     EXPECT_EQ(sim.transcript.size(), 3u);
-    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+    std::string name = ResultName();
+    EXPECT_SCREEN_EQ(SavedNameScreen(name), sim.finalScreen);
 
     EXPECT_EQ(runState.selectedCpuClass, 1);
     EXPECT_EQ(MeasurementU8(kDetectedCpuOffset), 2);
@@ -469,7 +476,6 @@ TEST_F(SavingTest, WholeTestRunSavesAFileThatLoadsBack)
     EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), 32768);
     EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), 5242880);
 
-    std::string name = ResultName();
     ASSERT_EQ(FileNames(), std::vector<std::string>{name}) << "the results file alone, no scratch file";
     std::vector<uint8_t> saved = sim.files[name].bytes;
     EXPECT_EQ(saved, screen_support::SectionsOfState());

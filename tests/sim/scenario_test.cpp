@@ -13,6 +13,7 @@ TEST_P(SharedScenario, EndsWithItsExitCode)
     Transcript transcript = RunScenarioOnSim(scenario);
     EXPECT_EQ(transcript.exitCode, scenario.expectedExit) << RenderTranscript(transcript);
     EXPECT_EQ(transcript.keyWaits.size(), scenario.keyWaits.size()) << "every scripted key wait is met";
+    EXPECT_EQ(CheckSavedLine(scenario, transcript), "") << RenderSnapshot(transcript.finalScreen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, SharedScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),

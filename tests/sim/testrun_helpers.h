@@ -95,6 +95,16 @@ struct ScreenPainter {
     }
 };
 
+// The screen a saving test run ends on: mode 3 with the saved name on its
+// first row, the cursor at the start of the next.
+inline Snapshot SavedNameScreen(const std::string& name)
+{
+    ScreenPainter painter;
+    painter.Echo(0, 0, "Vysledky ulozeny do souboru " + name);
+    painter.Cursor(0, 1);
+    return painter.screen;
+}
+
 inline bool SameCells(const Snapshot& a, const Snapshot& b) { return memcmp(a.cells, b.cells, kScreenBytes) == 0; }
 
 inline bool SameScreen(const Snapshot& a, const Snapshot& b)
