@@ -307,8 +307,23 @@ SavedRun SaveTestRun(const DosBoxSetup& setup)
         return saved;
     }
     EXPECT_EQ(saved.run.transcript.exitCode, 0) << RenderTranscript(saved.run.transcript);
+    first.expectSaved = true;
+    EXPECT_EQ(CheckSavedLine(first, saved.run.transcript), "") << RenderSnapshot(saved.run.transcript.finalScreen);
     saved.bytes = ResultFileOf(first, saved.run.transcript, &saved.name);
     return saved;
+}
+
+// The screen a run that saved nothing ends on: the saved run's final screen
+// without its saved-name line, the cursor home.
+Snapshot WithoutSavedName(Snapshot screen)
+{
+    for (int column = 0; column < kScreenColumns; ++column) {
+        screen.cells[column * 2] = ' ';
+        screen.cells[column * 2 + 1] = 7;
+    }
+    screen.cursorColumn = 0;
+    screen.cursorRow = 0;
+    return screen;
 }
 
 // The score constants by the class chosen in the menu.
@@ -451,8 +466,9 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
         } else {
             EXPECT_TRUE(files[name] == old) << "N leaves the file as it was";
         }
-        // Either way the run ends on the blank screen of the first run.
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen));
+        // A replace ends as the first run did, naming the file; N on a blank screen.
+        const Snapshot& saved = firstRun.run.transcript.finalScreen;
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(c.replaced ? saved : WithoutSavedName(saved)));
     }
 }
 
@@ -494,7 +510,8 @@ TEST(DosTestRun, WhatCannotBeReplacedStays)
         ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
         EXPECT_NE(Row(t.keyWaits.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos)
             << RenderSnapshot(t.keyWaits.back());
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen)) << "the screen reset";
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(WithoutSavedName(firstRun.run.transcript.finalScreen)))
+            << "the screen reset, no name";
         std::map<std::string, std::vector<uint8_t>> expected;
         if (c.oldFile) expected[name] = old;
         if (c.scratchFile) expected["RESULTS.TMP"] = scratch;
@@ -543,7 +560,9 @@ TEST(DosTestRun, OnAFatDiskNothingIsLost)
         const Transcript& t = run.transcript;
         EXPECT_EQ(t.exitCode, c.exitCode);
         ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen)) << "the screen reset";
+        const Snapshot& saved = firstRun.run.transcript.finalScreen;
+        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(c.exitCode == 0 ? saved : WithoutSavedName(saved)))
+            << "the screen reset, the name only when saved";
         std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
         if (c.fillAtWait >= 0) {
             EXPECT_EQ(files.count("FILLER.BIN"), 1u) << "the feeder filled the drive";
