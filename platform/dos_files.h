@@ -14,9 +14,13 @@ typedef uint16_t FileHandle;
 // name is removed and a new file made in its place.
 uint16_t DosCreateFile(const char* name, FileHandle* handle);
 
-// INT 21h AH=3Dh, AL=2: opens an existing file with read and write access,
-// so a read-only file or a directory cannot be opened.
-uint16_t DosOpenFile(const char* name, FileHandle* handle);
+// The access modes of INT 21h AH=3Dh (AL).
+enum FileAccessMode { kOpenForReading = 0, kOpenForReadingAndWriting = 2 };
+
+// INT 21h AH=3Dh, AL=accessMode: opens an existing file. For reading and
+// writing a read-only file cannot be opened; for reading it can. A directory
+// never opens.
+uint16_t DosOpenFile(const char* name, uint8_t accessMode, FileHandle* handle);
 
 // INT 21h AH=3Fh: reads up to count bytes; transferred gets what came.
 uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* transferred);

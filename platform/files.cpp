@@ -14,11 +14,21 @@ void CreateFile(File* file, const char* name)
     NoteStatus(status);
 }
 
-void OpenFile(File* file, const char* name)
+static void OpenFileFor(File* file, const char* name, uint8_t accessMode)
 {
-    uint16_t status = DosOpenFile(name, &file->handle);
+    uint16_t status = DosOpenFile(name, accessMode, &file->handle);
     file->isOpen = status == 0;
     NoteStatus(status);
+}
+
+void OpenFile(File* file, const char* name)
+{
+    OpenFileFor(file, name, kOpenForReadingAndWriting);
+}
+
+void OpenFileForReading(File* file, const char* name)
+{
+    OpenFileFor(file, name, kOpenForReading);
 }
 
 uint16_t ReadFile(File* file, void* buffer, uint16_t count)

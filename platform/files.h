@@ -17,7 +17,10 @@ const uint16_t kShortWriteStatus = 101;
 const uint16_t kFileNotOpenStatus = 103;
 
 void CreateFile(File* file, const char* name);
+// Opens an existing file for reading and writing (a read-only one fails).
 void OpenFile(File* file, const char* name);
+// Opens an existing file for reading only (a read-only one opens).
+void OpenFileForReading(File* file, const char* name);
 uint16_t ReadFile(File* file, void* buffer, uint16_t count);
 uint16_t WriteFile(File* file, const void* buffer, uint16_t count);
 // The file's size in bytes (seek to the end and back); 0 when not open.

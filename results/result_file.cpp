@@ -106,7 +106,9 @@ void LoadResultFile(TextRef name)
 
     TakeFileStatus();
     File file;
-    OpenFile(&file, fileName);  // INT 21h AH=3Dh, AL=2
+    // Read access only: a results file on a write-protected floppy, a CD or
+    // with the read-only attribute is shown.
+    OpenFileForReading(&file, fileName);  // INT 21h AH=3Dh, AL=0
     if (TakeFileStatus() != 0) ReportResultFileMissing(name);
     // The file is not closed on this path: ending the program releases it.
     if (FileSize(&file) != kResultFileSize) FailLoad(name, kWrongSizeSuffix.bytes);  // INT 21h AH=42h

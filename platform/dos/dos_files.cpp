@@ -36,9 +36,9 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     return 0;
 }
 
-uint16_t DosOpenFile(const char* name, FileHandle* handle)
+uint16_t DosOpenFile(const char* name, uint8_t accessMode, FileHandle* handle)
 {
-    DosRegisters regs = {0x3D02, 0, 0, Near(name)};  // INT 21h AH=3Dh, AL=2: open read/write
+    DosRegisters regs = {(uint16_t)(0x3D00 | accessMode), 0, 0, Near(name)};  // INT 21h AH=3Dh, AL=access mode
     if (CallDos(&regs)) return regs.ax;
     *handle = regs.ax;
     return 0;

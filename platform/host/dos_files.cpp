@@ -143,17 +143,19 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     return 0;
 }
 
-uint16_t DosOpenFile(const char* name, FileHandle* handle)
+uint16_t DosOpenFile(const char* name, uint8_t accessMode, FileHandle* handle)
 {
     BeginRequest();
+    bool forWriting = accessMode != kOpenForReading;
     for (;;) {
-        // INT 21h AH=3Dh AL=2: read and write access; O_NONBLOCK, so that a
-        // FIFO or a device is refused instead of holding the open.
-        int fd = open(name, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        // INT 21h AH=3Dh: AL=0 read access, AL=2 read and write access;
+        // O_NONBLOCK, so that a FIFO or a device is refused instead of
+        // holding the open.
+        int fd = open(name, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == EINTR) continue;
         if (fd < 0) return NameErrorOf(name, errno);
         struct stat status;
-        if (fstat(fd, &status) != 0 || WithoutWritePermission(status) || NotARegularFile(status) ||
+        if (fstat(fd, &status) != 0 || (forWriting && WithoutWritePermission(status)) || NotARegularFile(status) ||
             !MakeBlocking(fd) || fd > 0xFFFF) {
             close(fd);
             return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;

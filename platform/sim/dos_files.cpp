@@ -74,12 +74,13 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     return Attach(name, handle);
 }
 
-uint16_t DosOpenFile(const char* name, FileHandle* handle)
+uint16_t DosOpenFile(const char* name, uint8_t accessMode, FileHandle* handle)
 {
     if (uint16_t fault = Request(FileRequest::kOpen, name)) return fault;
     auto found = sim.files.find(name);
     if (found == sim.files.end()) return kFileNotFound;
-    if (found->second.readOnly || found->second.isDirectory) return kAccessDenied;
+    bool forWriting = accessMode != kOpenForReading;
+    if ((forWriting && found->second.readOnly) || found->second.isDirectory) return kAccessDenied;
     return Attach(name, handle);
 }
 

@@ -219,14 +219,17 @@ TEST(DosView, ShowsAResultsFileTheSimulatedPcWrote)
     ExpectSameAsSim(view, run.transcript, RunScenarioOnSim(view));
 }
 
-// A read-only results file cannot be opened for writing: "not found".
-TEST(DosView, ReadOnlyFileIsNotFound)
+// A read-only results file is opened for reading only (INT 21h AH=3Dh,
+// AL=0) and shown as the simulated PC shows it.
+TEST(DosView, ReadOnlyFileIsShown)
 {
     SKIP_WITHOUT_PROGRAM();
     Scenario scenario = ScenarioFromText(
-        "file SAMPLE.RES from data/sample.res\nreadonly SAMPLE.RES\narg SAMPLE.RES\nkeys \"x\"\nexpect-exit 2\n");
+        "file SAMPLE.RES from data/sample.res\nreadonly SAMPLE.RES\narg SAMPLE.RES\nkeys \"x\"\nexpect-exit 0\n");
     DosBoxRun run = RunProgram(scenario);
     ASSERT_TRUE(run.completed) << run.error;
+    ASSERT_EQ(run.transcript.keyWaits.size(), 1u) << RenderTranscript(run.transcript);
+    EXPECT_EQ(Row(run.transcript.keyWaits[0], 4).substr(2, 13), "Udany typ CPU");
     ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
 }
 

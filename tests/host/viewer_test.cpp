@@ -127,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ViewerLoadFailure,
     testing::Values(
         LoadFailure{"Missing", "arg NOFILE.RES\n", "Soubor NOFILE.RES nelze nalezt..."},
-        LoadFailure{"ReadOnly", "file RO.RES from data/sample.res\nreadonly RO.RES\narg RO.RES\n",
-                    "Soubor RO.RES nelze nalezt..."},
+        LoadFailure{"Directory", "arg ..\n", "Soubor .. nelze nalezt..."},
         LoadFailure{"Empty", "file EMPTY.RES size 0\narg EMPTY.RES\n", "Soubor EMPTY.RES ma nespravnou velikost!"},
         LoadFailure{"OneByteShort", "file SHORT.RES size 805\narg SHORT.RES\n",
                     "Soubor SHORT.RES ma nespravnou velikost!"},

@@ -27,22 +27,23 @@ struct OpenCase {
     const char* name;
     std::function<void()> setUp;
     const char* fileName;
-    uint16_t openStatus;    // DOS error of AH=3Dh
+    uint16_t openStatus;    // DOS error of AH=3Dh, AL=2 (read and write)
+    uint16_t readStatus;    // DOS error of AH=3Dh, AL=0 (read only)
     uint16_t createStatus;  // DOS error of AH=3Ch
 };
 
 const OpenCase kOpenCases[] = {
-    {"plain_file", [] { std::ofstream("a.res") << "x"; }, "a.res", 0, 0},
-    {"missing_file", [] {}, "none.res", 2, 0},
-    {"missing_directory", [] {}, "nodir/a.res", 3, 3},
-    {"file_as_directory", [] { std::ofstream("f") << "x"; }, "f/a.res", 3, 3},
-    {"directory", [] { mkdir("d", 0755); }, "d", 5, 5},
-    {"read_only_file", [] { std::ofstream("r.res") << "x"; chmod("r.res", 0444); }, "r.res", 5, 5},
-    {"symbolic_link_to_file", [] { std::ofstream("t") << "keep"; symlink("t", "l"); }, "l", 0, 5},
-    {"dangling_link", [] { symlink("nowhere", "l"); }, "l", 2, 5},
+    {"plain_file", [] { std::ofstream("a.res") << "x"; }, "a.res", 0, 0, 0},
+    {"missing_file", [] {}, "none.res", 2, 2, 0},
+    {"missing_directory", [] {}, "nodir/a.res", 3, 3, 3},
+    {"file_as_directory", [] { std::ofstream("f") << "x"; }, "f/a.res", 3, 3, 3},
+    {"directory", [] { mkdir("d", 0755); }, "d", 5, 5, 5},
+    {"read_only_file", [] { std::ofstream("r.res") << "x"; chmod("r.res", 0444); }, "r.res", 5, 0, 5},
+    {"symbolic_link_to_file", [] { std::ofstream("t") << "keep"; symlink("t", "l"); }, "l", 0, 0, 5},
+    {"dangling_link", [] { symlink("nowhere", "l"); }, "l", 2, 2, 5},
     // Not files to DOS, and they would block the open or every read.
-    {"fifo", [] { mkfifo("p.tmp", 0666); }, "p.tmp", 5, 5},
-    {"link_to_a_device", [] { symlink("/dev/zero", "z.tmp"); }, "z.tmp", 5, 5},
+    {"fifo", [] { mkfifo("p.tmp", 0666); }, "p.tmp", 5, 5, 5},
+    {"link_to_a_device", [] { symlink("/dev/zero", "z.tmp"); }, "z.tmp", 5, 5, 5},
 };
 
 class OpenAndCreate : public InScratchDirectory, public testing::WithParamInterface<OpenCase> {};
@@ -51,8 +52,18 @@ TEST_P(OpenAndCreate, AnswerAsDos)
 {
     GetParam().setUp();
     FileHandle handle = 0;
-    EXPECT_EQ(DosOpenFile(GetParam().fileName, &handle), GetParam().openStatus);
+    EXPECT_EQ(DosOpenFile(GetParam().fileName, kOpenForReadingAndWriting, &handle), GetParam().openStatus);
     if (GetParam().openStatus == 0) {
+        EXPECT_EQ(DosCloseFile(handle), 0);
+    }
+    EXPECT_EQ(DosOpenFile(GetParam().fileName, kOpenForReading, &handle), GetParam().readStatus);
+    if (GetParam().readStatus == 0) {
+        char byte = 0;
+        uint16_t transferred = 0;
+        EXPECT_EQ(DosReadFile(handle, &byte, 1, &transferred), 0);
+        EXPECT_EQ(transferred, 1u);
+        // No write through a handle opened for reading.
+        EXPECT_NE(DosWriteFile(handle, &byte, 1, &transferred), 0);
         EXPECT_EQ(DosCloseFile(handle), 0);
     }
     EXPECT_EQ(DosCreateFile(GetParam().fileName, &handle), GetParam().createStatus);
@@ -110,7 +121,7 @@ TEST_F(FilesInDirectory, SeekPast4GigabytesFails)
     ASSERT_EQ(ftruncate(fd, (off_t)0x100000000LL + 806), 0);  // sparse
     close(fd);
     FileHandle handle;
-    ASSERT_EQ(DosOpenFile("big.res", &handle), 0);
+    ASSERT_EQ(DosOpenFile("big.res", kOpenForReadingAndWriting, &handle), 0);
     uint32_t position = 0;
     EXPECT_NE(DosSeekFile(handle, 2, 0, &position), 0);
     EXPECT_EQ(DosSeekFile(handle, 0, 806, &position), 0);
@@ -122,7 +133,7 @@ TEST_F(FilesInDirectory, WriteOfNothingCutsTheFile)
 {
     WriteBytes("f.tmp", "0123456789");
     FileHandle handle;
-    ASSERT_EQ(DosOpenFile("f.tmp", &handle), 0);
+    ASSERT_EQ(DosOpenFile("f.tmp", kOpenForReadingAndWriting, &handle), 0);
     uint32_t position;
     ASSERT_EQ(DosSeekFile(handle, 0, 4, &position), 0);
     uint16_t transferred = 7;

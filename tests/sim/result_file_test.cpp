@@ -307,6 +307,23 @@ TEST(ResultFileLoad, FileOf806BytesOfAnyContentLoads)
     EXPECT_EQ(RowText(sim.transcript[0], 2, 5, 17), "Vysledky mereni: ");
 }
 
+// The file is opened for reading only: a read-only one (a write-protected
+// floppy) loads, and stays as it was.
+TEST(ResultFileLoad, ReadOnlyFileLoads)
+{
+    sim = SimPc{};
+    SimFile& file = sim.files["RO.RES"];
+    file.bytes = std::vector<uint8_t>(806, 0x21);
+    file.readOnly = true;
+    RunViewOf("RO.RES");
+    EXPECT_EQ(sim.exitCode, 0);
+    ASSERT_EQ(sim.transcript.size(), 1u);
+    EXPECT_NE(RowText(sim.transcript[0], 2, 0, 80).find("Vysledky mereni: !!!"), std::string::npos);
+    EXPECT_EQ(runState.measurements.bytes[0], 0x21);
+    EXPECT_TRUE(sim.files["RO.RES"].readOnly);
+    EXPECT_EQ(sim.files["RO.RES"].bytes, std::vector<uint8_t>(806, 0x21));
+}
+
 // Every way the open can fail reads as "not found".
 TEST(ResultFileLoad, FileThatCannotBeOpenedShowsTheNotFoundMessage)
 {
@@ -316,8 +333,8 @@ TEST(ResultFileLoad, FileThatCannotBeOpenedShowsTheNotFoundMessage)
         bool openFault;
     } cases[] = {
         {"missing", false, false, false, false},
-        {"read-only", true, true, false, false},
         {"directory", true, false, true, false},
+        {"read-only directory", true, true, true, false},
         {"access denied", true, false, false, true},
     };
     for (const Case& c : cases) {
