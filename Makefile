@@ -4,13 +4,19 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build run test deps freestanding asan fuzz-build fuzz dos dos-bench bench clean
+.PHONY: all build run test deps deps-test install freestanding asan fuzz-build fuzz dos dos-bench bench clean
 
 all: build
 
+# What building needs; deps-test adds what only the tests need.
 deps:
-	@tools/install_deps.sh
+	@tools/install_deps.sh build
+
+deps-test:
+	@tools/install_deps.sh test
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,6 +30,11 @@ run: build
 freestanding:
 	tools/check_freestanding.sh
 
+# The programs, KORVANEK.EXE when built and the man pages under PREFIX
+# (staged under DESTDIR when set), by CMake's install rules.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 # The DOS program, build/dos/KORVANEK.EXE.
 dos:
 	tools/build_dos.sh
@@ -32,13 +43,13 @@ dos:
 dos-bench: dos
 	tools/dos_size.sh
 
-asan: deps
+asan: deps-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVANEK_SANITIZE=ON -DKORVANEK_HOST_TESTS=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target sim_tests
 	$(ASAN_BUILD)/tests/sim_tests --gtest_brief=1
 
 # The libFuzzer targets, built with clang in a directory of their own.
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 
@@ -46,7 +57,7 @@ fuzz-build: deps
 fuzz: fuzz-build
 	fuzz/run_fuzzers.py $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-test: build freestanding dos asan fuzz-build
+test: deps-test build freestanding dos asan fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
 

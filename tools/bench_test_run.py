@@ -87,7 +87,7 @@ def main():
     program = os.path.abspath(os.path.join(build, "korvanek"))
     bench = os.path.abspath(os.path.join(build, "probe_bench"))
     if not shutil.which("strace"):
-        raise SystemExit("strace is missing: run tools/install_deps.sh")
+        raise SystemExit("strace is missing: run tools/install_deps.sh test")
     work = tempfile.mkdtemp(prefix="korvanek-bench-")
     try:
         log = os.path.join(work, "strace.log")

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that are missing: `build` (the default) what
+# building the programs needs, `test` that and what only the tests need.
 set -euo pipefail
-# clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev and
-# libcli11-dev: korvanek-report; chromium: its HTML page tested headless.
-packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
-          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium)
+
+# Building: nlohmann-json3-dev and libcli11-dev for korvanek-report.
+build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev)
+
+# Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
+# terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
+# faketime and strace; clang and libclang-rt-14-dev the libFuzzer targets;
+# chromium the report's page headless; mandoc the man pages' lint.
+test_packages=(libgtest-dev libvterm-dev dosbox faketime strace clang libclang-rt-14-dev chromium mandoc)
+
+case "${1:-build}" in
+    build) packages=("${build_packages[@]}") ;;
+    test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -188,7 +188,7 @@ bool RunDosBox(const fs::path& folder, bool asNobody, int timeoutSeconds, std::s
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-        *error = "dosbox could not be started (is Debian's dosbox installed? tools/install_deps.sh)";
+        *error = "dosbox could not be started (is Debian's dosbox installed? tools/install_deps.sh test)";
         return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

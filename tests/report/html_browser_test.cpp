@@ -132,7 +132,7 @@ protected:
     {
         // No silent skip: the page is only tested when a browser renders it.
         if (std::string(kChromium).empty() || access(kChromium, X_OK) != 0)
-            FAIL() << "Chromium is missing (Debian package chromium; tools/install_deps.sh installs it): "
+            FAIL() << "Chromium is missing (Debian package chromium; tools/install_deps.sh test installs it): "
                       "the HTML page cannot be tested without it";
     }
 };
