@@ -240,6 +240,49 @@ TEST(ReportTable, ForATerminalWidthTheColumnsComeInBandsThatFitIt)
     EXPECT_EQ(table, Table(report)) << "no width: one line per machine";
 }
 
+// The rule lines of a table, one for each band.
+std::vector<std::string> Rules(const std::string& table)
+{
+    std::vector<std::string> rules;
+    for (const std::string& line : Lines(table))
+        if (line.rfind("--", 0) == 0) rules.push_back(line);
+    return rules;
+}
+
+// A column that ends exactly at the end of the line still belongs to its
+// band. At every width where one of the unbanded table's columns ends, the
+// first band is the unbanded table up to there; one cell narrower, that
+// column starts the next band.
+TEST(ReportTable, AColumnThatFillsTheLineExactlyStaysInItsBand)
+{
+    Report report = ReportOf(TwoMachines());
+    const std::string whole = Rules(Table(report)).at(0);
+    std::vector<size_t> columnEnds;
+    for (size_t at = 0; at < whole.size(); ++at)
+        if (whole[at] == '-' && (at + 1 == whole.size() || whole[at + 1] == ' ')) columnEnds.push_back(at + 1);
+    size_t widthsTried = 0;
+    for (size_t i = 2; i < columnEnds.size(); ++i) {
+        size_t width = columnEnds[i];
+        if (width - 1 < 40) continue;  // the narrowest table the program lays out
+        ++widthsTried;
+        std::string table;
+        WriteTable(report, width, &table);
+        std::vector<std::string> rules = Rules(table);
+        EXPECT_EQ(rules.at(0), whole.substr(0, width)) << "at width " << width << ":\n" << table;
+        table.clear();
+        WriteTable(report, width - 1, &table);
+        rules = Rules(table);
+        EXPECT_EQ(rules.at(0), whole.substr(0, columnEnds[i - 1])) << "at width " << width - 1 << ":\n" << table;
+        ASSERT_GE(rules.size(), 2u);
+        // The file column again, then that column.
+        const size_t columnStart = whole.rfind(' ', columnEnds[i] - 1) + 1;
+        const std::string start = whole.substr(0, columnEnds[0]) + "  " + whole.substr(columnStart, width - columnStart);
+        EXPECT_EQ(rules[1].substr(0, start.size() + 1), rules[1].size() > start.size() ? start + " " : start)
+            << "at width " << width - 1 << ", the column starts the next band:\n" << table;
+    }
+    EXPECT_GE(widthsTried, 3u) << whole;
+}
+
 TEST(ReportTable, CellTextsWrapAtSpacesOrBetweenCharactersByTheirCells)
 {
     const struct {
@@ -634,5 +677,6 @@ TEST(ReportHostileBytes, RecordTextBytesAtTheControlRangesEdgesAreTheirGlyphs)
             EXPECT_EQ(ControlCodeFault(*format, format == &out.csv), "") << (int)c.byte;
     }
 }
+
 
 }  // namespace
