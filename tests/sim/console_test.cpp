@@ -34,9 +34,8 @@ TEST_F(Console, ReadKeyGivesTheCharacterOrTheScanCodePlus256)
 
 // The program's key constants against the PC keyboard's own table: the AX
 // that INT 16h AH=00h returns for each key (scan code high, character low),
-// as the published BIOS scan code tables list it. The simulated PC's other
-// tests make their keys from these constants, so only this test sees a
-// wrong one.
+// as the published BIOS scan code tables list it. Most other tests make
+// their keys from these constants, and so pass with a wrong one.
 TEST_F(Console, KeyConstantsAreThePcKeyboardsCodes)
 {
     struct Case {
