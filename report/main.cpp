@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     CLI::App app("korvanek-report");
     app.set_help_flag();  // the usage text below is the program's own, in its language
     std::vector<std::string> paths;
-    std::string format = "table", output, sortField = "cpuScore", referencePath;
+    std::string format = "table", output, sortField = "cpuScore", referencePath, groupBy;
     bool reverse = false, help = false;
     long long width = -1;
     app.add_flag("-h,--help", help);
@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     app.add_flag("--reverse", reverse);
     app.add_option("--reference", referencePath);
     app.add_option("--width", width);
+    app.add_option("--group-by", groupBy);
     app.add_option("paths", paths);
     try {
         app.parse(argc, argv);
@@ -135,6 +136,10 @@ int main(int argc, char** argv)
     }
     if (app.count("--width") > 0 && (width < 0 || width > 100000)) {
         Complain("chybna sirka tabulky: " + std::to_string(width) + " (0 az 100000)");
+        return kFailure;
+    }
+    if (app.count("--group-by") > 0 && !IsGroupField(groupBy)) {
+        Complain("nezname pole pro souhrn: " + SafeText(groupBy) + " (" + GroupFieldList() + ")");
         return kFailure;
     }
     if (!IsSortField(sortField)) {
@@ -160,6 +165,7 @@ int main(int argc, char** argv)
     }
     report.machines = std::move(inputs.machines);
     SortMachines(&report.machines, sortField, reverse);
+    report.summary = SummarizeMachines(report.machines, groupBy);
     if (report.hasReference)
         for (const MachineRecord& machine : report.machines) report.ratios.push_back(RatiosOf(machine, report.reference));
 

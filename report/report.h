@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "report/summary.h"
 #include "results/result_fields.h"
 
 // One results file as found, with its texts decoded once.
@@ -44,6 +45,12 @@ struct Report {
     bool hasReference = false;
     MachineRecord reference;
     std::vector<MachineRatios> ratios;
+    // The columns chosen (--columns), by name (see IsColumnName), in their
+    // order; empty for each format's own: the table's and the page's
+    // (TableColumnNames) or every field (DataColumnNames).
+    std::vector<std::string> columns;
+    // The summary of the machines: per group with --group-by, else of all.
+    Summary summary;
 };
 
 // ---- decoding (decode.cpp) --------------------------------------------------
@@ -91,11 +98,15 @@ Inputs CollectInputs(const std::vector<std::string>& paths);
 // "file" or a field name of the layout.
 bool IsSortField(const std::string& name);
 std::string SortFieldList();
+// Texts in a reader's order: letters whatever their case, then by their bytes.
+bool TextBefore(const std::string& x, const std::string& y);
 // Numbers highest first, texts from A whatever their case (reverse turns both);
 // ties keep the path order.
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
 // value / reference, or none when the reference value is not positive.
 std::optional<double> Ratio(int32_t value, int32_t reference);
+// The ratios of the three figures; none where either figure was not
+// measured (see MeasuredFigure) or the reference's is not positive.
 MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& reference);
 // "2.4x" (one decimal from 1 on, two significant digits below: "0.42x",
 // "0.0017x"), "0x" for zero, or "-" for none.
@@ -104,20 +115,43 @@ std::string RatioText(const std::optional<double>& ratio);
 // for CSV and JSON.
 double RoundedRatio(double ratio);
 
+// ---- columns (report.cpp) ----------------------------------------------------
+
+// A column's name: "file", a field name of the layout, or a ratio to the
+// reference ("cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio").
+bool IsColumnName(const std::string& name);
+bool IsRatioColumn(const std::string& name);
+std::string ColumnNameList();
+// The columns of the table and the page: the chosen ones, or by default the
+// file, the description, both CPU classes, the score, the memory figures but
+// the heap's, the video figures and the disk's (a ratio in its figure's cell).
+std::vector<std::string> TableColumnNames(const Report& report);
+// The columns of CSV, JSON and the spreadsheet: the chosen ones, or the
+// file, every field in file order and, with a reference, the three ratios.
+std::vector<std::string> DataColumnNames(const Report& report);
+
+// A column's heading in the table and the page: the viewer's label.
+std::string ColumnHeadingOf(const std::string& name);
+
 // The table's and the page's columns and cells: the viewer's labels and value texts.
 struct ReportCell {
-    std::string text;      // as shown
+    std::string text;      // as shown; "-" for no value
     bool isNumber = false;
     double sortNumber = 0;  // the raw value, for a number column
+    bool hasValue = true;   // false for a figure not measured or a ratio there is none of
 };
 struct ReportColumn {
     std::string heading;
     bool isNumber = false;
+    std::string name;  // see IsColumnName; "" for a summary's own columns
 };
-std::vector<ReportColumn> ReportColumns();
+// The columns of TableColumnNames and each machine's cells in them.
+std::vector<ReportColumn> ReportColumns(const Report& report);
 std::vector<ReportCell> ReportCells(const Report& report, size_t machine);
-// The index of the column a sort field orders, or -1.
-int ColumnOfSortField(const std::string& field);
+// The cells of any columns, whatever was chosen (the page's charts).
+std::vector<ReportCell> ReportCellsOf(const Report& report, size_t machine, const std::vector<std::string>& columns);
+// The index among ReportColumns of the column a sort field orders, or -1.
+int ColumnOfSortField(const Report& report, const std::string& field);
 // The line that names the reference machine, for the table and the page.
 std::string ReferenceNote(const Report& report);
 

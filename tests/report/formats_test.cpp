@@ -139,7 +139,7 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
     // Codes without a name show nothing, -1 bytes is 0 MB and 0110h is 1.16, as on the viewer.
     std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65535 kB", "0 kB",
                                      "-2147483648 kB", "1.16", "", "0/17", "0 MB", "1 MB", "2147483647 B/s",
-                                     "0 B/s"};
+                                     "-"};  // a rate of 0 was not measured
     EXPECT_EQ(cells.rows[0], first);
     EXPECT_EQ(cells.rows[1], edge);
 }
@@ -154,7 +154,7 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
     EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
     EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
     EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
-    EXPECT_EQ(cells.rows[1][14], "0 B/s (0x)");
+    EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
@@ -366,8 +366,8 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
     EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
               (std::vector<std::string>{"2.4", "", "1"}));
     EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"-1.35e-05", "", "0"}))
-        << "-7 against 517824: three significant digits, not 0";
+              (std::vector<std::string>{"-1.35e-05", "", ""}))
+        << "-7 against 517824: three significant digits, not 0; a rate not measured has no ratio";
 }
 
 nlohmann::json Json(const Report& report)
@@ -428,7 +428,7 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_EQ(machines[0]["cpuScoreRatio"], 2.4);
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
-    EXPECT_EQ(machines[1]["diskBlockRateRatio"], 0.0);
+    EXPECT_TRUE(machines[1]["diskBlockRateRatio"].is_null()) << "a rate not measured has no ratio";
     EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
 }
 
