@@ -318,3 +318,46 @@ std::string ReferenceNote(const Report& report)
     if (!report.reference.description.empty()) note += " (" + report.reference.description + ")";
     return note;
 }
+
+std::string ModeList(const MachineRecord& machine)
+{
+    std::string list;
+    char number[8];
+    for (uint16_t mode : SupportedModes(machine)) {
+        snprintf(number, sizeof number, "0x%X", mode);
+        if (!list.empty()) list += ' ';
+        list += number;
+    }
+    return list;
+}
+
+DataValue DataValueOf(const Report& report, size_t index, const std::string& name)
+{
+    const MachineRecord& machine = report.machines[index];
+    const ColumnSpec& column = *FindColumn(name);
+    DataValue value;
+    if (column.kind == kRatioColumn) {
+        if (!report.hasReference) return value;
+        const std::optional<double>& ratio = RatioOf(report.ratios[index], column.ratio);
+        if (!ratio) return value;
+        value.kind = DataValue::kNumber;
+        value.number = RoundedRatio(*ratio);
+        return value;
+    }
+    value.kind = DataValue::kText;
+    if (column.kind == kFileColumn) {
+        value.text = machine.shownPath;
+        return value;
+    }
+    const ResultField& field = Field(column.name);
+    switch (field.type) {
+    case kDescriptionField: value.text = machine.description; return value;
+    case kOemNameField: value.text = machine.oemName; return value;
+    case kModeFlagsField: value.text = ModeList(machine); return value;
+    default: break;
+    }
+    if (column.ratio != 0 && !MeasuredFigure(machine, column.ratio - 1)) return DataValue();
+    value.kind = DataValue::kInteger;
+    value.integer = FieldNumber(machine, field);
+    return value;
+}

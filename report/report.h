@@ -117,6 +117,14 @@ double RoundedRatio(double ratio);
 
 // ---- columns (report.cpp) ----------------------------------------------------
 
+// A machine's value in a column of DataColumnNames, as CSV, JSON and the
+// spreadsheet write it: the layout's numbers as they are, texts decoded,
+// vesaModeFlags as the list "0x101 0x103", a ratio rounded (RoundedRatio);
+// none for a disk rate not measured and a ratio there is none of.
+DataValue DataValueOf(const Report& report, size_t machine, const std::string& column);
+// The list of supported VESA mode numbers: "0x101 0x103".
+std::string ModeList(const MachineRecord& machine);
+
 // A column's name: "file", a field name of the layout, or a ratio to the
 // reference ("cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio").
 bool IsColumnName(const std::string& name);
@@ -155,7 +163,44 @@ int ColumnOfSortField(const Report& report, const std::string& field);
 // The line that names the reference machine, for the table and the page.
 std::string ReferenceNote(const Report& report);
 
+// ---- two machines (diff.cpp) -------------------------------------------------
+
+// One field of both machines: the values as CSV and JSON have them, the
+// texts as the table shows them, and B / A for an amount or a figure
+// (none where A's is not positive or either was not measured).
+struct DiffLine {
+    std::string field, heading;
+    DataValue a, b;
+    std::string aText, bText;
+    bool same = false;
+    std::optional<double> ratio;
+};
+struct MachineDiff {
+    MachineRecord a, b;
+    std::vector<DiffLine> lines;  // every field of the layout, in file order
+};
+MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b);
+
+// ---- filters (filter.cpp) ------------------------------------------------------
+
+// One test of --where: FIELD OPERATOR VALUE.
+struct WhereTest {
+    std::string field;  // "file", "folder", a field of the layout, a ratio column
+    std::string op;     // < <= = != >= > ~ !~
+    std::string value;  // as given, without the spaces around it
+    bool byNumber = false;  // compares numbers, else texts whatever their case
+    double number = 0;
+    bool none = false;      // the value "-": not measured, no ratio
+};
+// Reads an expression; false with *fault saying what is wrong.
+bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* test, std::string* fault);
+// Keeps the machines (and their ratios) for which every test holds.
+void FilterMachines(Report* report, const std::vector<WhereTest>& tests);
+
 // ---- formats ----------------------------------------------------------------
+
+// The version of the JSON documents' layout (README.md, "JSON schema").
+const int kJsonSchemaVersion = 1;
 
 // maxWidth: the terminal's width, to lay the columns out in bands that fit
 // it (each starting with the file column); 0 for one line per machine.
@@ -165,7 +210,16 @@ size_t DisplayWidth(const std::string& text);
 // A cell's text in lines of at most width cells, broken at a space where
 // one is near the end, else between characters.
 std::vector<std::string> WrapCellText(const std::string& text, size_t width);
-void WriteCsv(const Report& report, std::string* out);
+// separator: ',' as RFC 4180 has it, or another (';' for a spreadsheet set
+// to a locale whose decimal mark is a comma; numbers keep their point).
+void WriteCsv(const Report& report, std::string* out, char separator = ',');
 void WriteJson(const Report& report, std::string* out);
+// Both machines field by field: a table of the field, both values and B/A;
+// or JSON.
+void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out);
+void WriteJsonDiff(const MachineDiff& diff, std::string* out);
+// The spreadsheet (xlsx): the machines on one sheet, the summary on another.
+// false with *fault set when it cannot be made.
+bool WriteXlsx(const Report& report, std::string* out, std::string* fault);
 // sortField: the column the rows are ordered by, marked on the page.
 void WriteHtml(const Report& report, const std::string& sortField, bool reverse, std::string* out);

@@ -194,3 +194,57 @@ std::vector<ReportCell> SummaryCells(const Summary& summary, size_t index)
     }
     return cells;
 }
+
+static const char* const kStatSuffixes[4] = {"Measured", "Min", "Median", "Max"};
+
+std::vector<std::string> SummaryDataColumns(const Summary& summary)
+{
+    std::vector<std::string> columns;
+    if (!summary.groupBy.empty()) columns.push_back("group");
+    columns.push_back("count");
+    for (const char* figure : kFigureFields)
+        for (const char* suffix : kStatSuffixes) columns.push_back(std::string(figure) + suffix);
+    return columns;
+}
+
+static DataValue IntegerValue(int64_t number)
+{
+    DataValue value;
+    value.kind = DataValue::kInteger;
+    value.integer = number;
+    return value;
+}
+
+static DataValue StatValue(const std::optional<double>& stat)
+{
+    DataValue value;
+    if (!stat) return value;
+    // A median between two whole numbers may be a half.
+    if (*stat == (double)(int64_t)*stat) return IntegerValue((int64_t)*stat);
+    value.kind = DataValue::kNumber;
+    value.number = *stat;
+    return value;
+}
+
+DataValue SummaryDataValue(const Summary& summary, size_t index, const std::string& column)
+{
+    const SummaryGroup& group = summary.groups[index];
+    if (column == "group") {
+        DataValue value;
+        value.kind = DataValue::kText;
+        value.text = group.name;
+        return value;
+    }
+    if (column == "count") return IntegerValue((int64_t)group.count);
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+        std::string field = kFigureFields[figure];
+        if (column.compare(0, field.size(), field) != 0) continue;
+        std::string suffix = column.substr(field.size());
+        const FigureStats& stats = group.figures[figure];
+        if (suffix == "Measured") return IntegerValue((int64_t)stats.measured);
+        if (suffix == "Min") return StatValue(stats.minimum);
+        if (suffix == "Median") return StatValue(stats.median);
+        if (suffix == "Max") return StatValue(stats.maximum);
+    }
+    return DataValue();
+}

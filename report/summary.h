@@ -10,6 +10,16 @@
 #include <vector>
 
 struct MachineRecord;
+
+// A value of CSV, JSON or the spreadsheet: a text, a whole number, a number
+// (a ratio, a median) or none (a figure not measured, no ratio).
+struct DataValue {
+    enum Kind { kNone, kText, kInteger, kNumber };
+    Kind kind = kNone;
+    std::string text;
+    int64_t integer = 0;
+    double number = 0;
+};
 struct ReportColumn;
 struct ReportCell;
 
@@ -49,6 +59,12 @@ std::string GroupFieldList();
 Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std::string& groupBy);
 // The folder of a machine's file as found ("." for a file named without one), as text.
 std::string FolderOf(const MachineRecord& machine);
+
+// The summary's columns in CSV and the spreadsheet: "group" (when grouped),
+// "count", then per figure its "...Measured", "...Min", "...Median", "...Max"
+// ("cpuScoreMin"); and a group's value in one of them.
+std::vector<std::string> SummaryDataColumns(const Summary& summary);
+DataValue SummaryDataValue(const Summary& summary, size_t group, const std::string& column);
 
 // The median of a group of numbers (the mean of the middle two for an even
 // count); none for no numbers. Reorders the numbers.

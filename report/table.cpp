@@ -243,3 +243,23 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
     AppendLine(SummaryTitle(report.summary), out);
     WriteGrid(SummaryColumns(report.summary), groups, maxWidth, out);
 }
+
+void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
+{
+    std::vector<ReportColumn> columns = {{"Pole", false, ""},
+                                         {"A: " + diff.a.shownPath, false, ""},
+                                         {"B: " + diff.b.shownPath, false, ""},
+                                         {"Pomer B/A", true, ""},
+                                         {"Shoda", false, ""}};
+    std::vector<std::vector<ReportCell>> rows;
+    for (const DiffLine& line : diff.lines) {
+        std::vector<ReportCell> row(columns.size());
+        row[0].text = line.heading;
+        row[1].text = line.aText;
+        row[2].text = line.bText;
+        row[3].text = line.ratio ? RatioText(line.ratio) : "";
+        row[4].text = line.same ? "=" : "ruzne";
+        rows.push_back(std::move(row));
+    }
+    WriteGrid(columns, rows, maxWidth, out);
+}
