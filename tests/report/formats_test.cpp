@@ -348,7 +348,7 @@ TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
                                       "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
                                       "1065287680", "264175616", "32768", "5242880", "1242778"};
     std::vector<std::string> edge = {"lab/EDGE.RES", "0", "", "0x108", "3", "0", "65535", "15168", "0", "32768",
-                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "0", "-7"};
+                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
     EXPECT_EQ(records[1], first);
     EXPECT_EQ(records[2], edge);
     EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
@@ -370,11 +370,12 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
         << "-7 against 517824: three significant digits, not 0; a rate not measured has no ratio";
 }
 
+// The machines of a JSON document.
 nlohmann::json Json(const Report& report)
 {
     std::string out;
     WriteJson(report, &out);
-    return nlohmann::json::parse(out);
+    return nlohmann::json::parse(out)["machines"];
 }
 
 TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
@@ -410,7 +411,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
     std::string text;
     WriteJson(ReportOf(TwoMachines()), &text);
     std::vector<std::string> keys;
-    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text);
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text)["machines"];
     for (auto it = ordered[0].begin(); it != ordered[0].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "file", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",

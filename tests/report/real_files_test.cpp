@@ -103,7 +103,7 @@ TEST(ReportOfRealFiles, TableOfALinuxAndADosBoxTestRun)
 
     ReportRun json = RunReport({"--format", "json", "lab"}, lab.root);
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    nlohmann::json parsed = nlohmann::json::parse(json.out);
+    nlohmann::json parsed = nlohmann::json::parse(json.out)["machines"];
     ASSERT_EQ(parsed.size(), (size_t)machines);
     for (const nlohmann::json& machine : parsed) {
         EXPECT_EQ(machine["selectedCpuClass"], 4);
