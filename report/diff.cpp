@@ -33,7 +33,8 @@ MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b)
         line.bText = ReportCellsOf(pair, 1, {field.name})[0].text;
         line.same = SameValue(line.a, line.b);
         // A figure not measured on either has none, as with --reference.
-        if (HasRatio(field) && line.a.kind == DataValue::kInteger && line.b.kind == DataValue::kInteger)
+        line.measures = HasRatio(field);
+        if (line.measures && line.a.kind == DataValue::kInteger && line.b.kind == DataValue::kInteger)
             line.ratio = Ratio((int32_t)line.b.integer, (int32_t)line.a.integer);
         diff.lines.push_back(std::move(line));
     }

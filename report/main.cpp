@@ -48,6 +48,9 @@ static std::string ParseFault(const CLI::ParseError& error)
     std::string before = colon == std::string::npos ? what : what.substr(0, colon);
     std::string after = colon == std::string::npos ? "" : what.substr(colon + 2);
     if (extras) return "neznama volba: " + SafeText(after);
+    size_t least = what.find("At least ");
+    if (mismatch && least != std::string::npos)
+        return SafeText(before) + " potrebuje " + std::to_string(atoi(what.c_str() + least + 9)) + " hodnoty";
     if (mismatch && what.find("At Most") != std::string::npos)
         return SafeText(before) + " je zadana vicekrat";
     if (mismatch) return SafeText(before) + " potrebuje hodnotu";
@@ -328,9 +331,9 @@ int main(int argc, char** argv)
     app.add_option("--reference", options.referencePath);
     app.add_option("--width", options.width);
     app.add_option("--group-by", options.groupBy);
-    app.add_option("--where", options.whereTexts)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--where", options.whereTexts)->allow_extra_args(false);  // one expression each
     app.add_option("--columns", options.columnList);
-    app.add_option("--diff", options.diffPaths)->expected(2);
+    app.add_option("--diff", options.diffPaths)->expected(2)->allow_extra_args(false);
     app.add_option("--csv-separator", options.separator);
     app.add_option("paths", options.paths);
     try {

@@ -173,6 +173,7 @@ struct DiffLine {
     DataValue a, b;
     std::string aText, bText;
     bool same = false;
+    bool measures = false;  // an amount or a figure, which has a ratio
     std::optional<double> ratio;
 };
 struct MachineDiff {
