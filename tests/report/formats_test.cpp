@@ -786,7 +786,7 @@ Formats AllFormats(const Report& report)
     WriteJson(report, &formats.json);
     formats.html = Html(report);
     formats.csvRecords = ReadCsv(formats.csv);
-    formats.jsonObjects = nlohmann::json::parse(formats.json);
+    formats.jsonObjects = nlohmann::json::parse(formats.json)["machines"];
     return formats;
 }
 
