@@ -823,7 +823,9 @@ TEST(ReportHostileBytes, FileNamesAtTheEdgesOfEachControlRange)
         EXPECT_NE(out.html.find(shown), std::string::npos) << code << " on the page";
         for (const std::string* text : {&out.table, &out.csv, &out.json, &out.html}) {
             EXPECT_EQ(ControlCodeFault(*text, text == &out.csv), "") << code;
-            if (raw != c.shown) EXPECT_EQ(text->find(raw), std::string::npos) << code << " passed on";
+            if (raw != c.shown) {
+                EXPECT_EQ(text->find(raw), std::string::npos) << code << " passed on";
+            }
         }
     }
 }
