@@ -3,14 +3,18 @@
 # building the programs needs, `test` that and what only the tests need.
 set -euo pipefail
 
-# Building: nlohmann-json3-dev and libcli11-dev for korvanek-report.
-build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev)
+# Building: nlohmann-json3-dev, libcli11-dev and libxlsxwriter-dev for
+# korvanek-report.
+build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev)
 
 # Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
 # faketime and strace; clang and libclang-rt-14-dev the libFuzzer targets;
-# chromium the report's page headless; mandoc the man pages' lint.
-test_packages=(libgtest-dev libvterm-dev dosbox faketime strace clang libclang-rt-14-dev chromium mandoc)
+# chromium the report's page headless; python3-openpyxl and
+# libreoffice-calc-nogui its spreadsheet read back and converted; mandoc the
+# man pages' lint.
+test_packages=(libgtest-dev libvterm-dev dosbox faketime strace clang libclang-rt-14-dev chromium
+               python3-openpyxl libreoffice-calc-nogui mandoc)
 
 case "${1:-build}" in
     build) packages=("${build_packages[@]}") ;;

@@ -20,6 +20,8 @@
 //                              "Vysledky ulozeny do souboru NAME" CR LF on
 //                              standard output, alone on the final screen
 //                              (row 0) or the redirected output's last line
+//   expect-description "..."   the description in the results file the run
+//                              saved, exactly these characters
 // KEY is a quoted text (one key per character; \r \n \t \e \\ \" \xHH escapes),
 // or a key name: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn
 // Ins Del F1..F12, with Shift- Ctrl- Alt- before an F key, Alt-A..Alt-Z,
@@ -57,6 +59,8 @@ struct Scenario {
     std::vector<std::vector<ScenarioKey>> keyWaits;
     int expectedExit = 0;
     bool expectSaved = false;
+    bool expectsDescription = false;
+    std::vector<uint8_t> expectedDescription;
 };
 
 struct Transcript {
@@ -94,6 +98,10 @@ std::string CheckSavedLine(const Scenario& scenario, const Transcript& transcrip
 // and in the redirected output, replaced by '#': the name comes from the
 // measurements and differs from PC to PC, the rest must not.
 Transcript WithSavedNameMasked(const Transcript& transcript);
+// "" when the scenario expects no description, or the one results file the
+// run added (a file of 806 bytes not among the scenario's) holds the expected
+// one; else what is wrong.
+std::string SavedDescriptionFault(const Scenario& scenario, const Transcript& transcript);
 
 // A readable picture of a snapshot: each row's characters (printable ASCII
 // as itself, 0 as a middle dot, the rest as \xHH), its attributes as runs

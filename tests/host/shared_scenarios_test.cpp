@@ -63,6 +63,7 @@ TEST_P(HostMatchesSim, SameTranscript)
     EXPECT_EQ(RenderTranscript(WithBlanksAsSpaces(hostMasked)), RenderTranscript(WithBlanksAsSpaces(simMasked)));
     EXPECT_EQ(ComparableFiles(scenario, host.transcript.files), ComparableFiles(scenario, sim.files));
     EXPECT_EQ(hostMasked.standardOutput, simMasked.standardOutput);
+    EXPECT_EQ(SavedDescriptionFault(scenario, host.transcript), "");
     ExpectNoScratchFiles(host);
     // The PC's beeps reach the terminal as BEL, one for each.
     ExpectTerminalUntouched(host, simBells);
