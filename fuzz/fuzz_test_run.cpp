@@ -294,6 +294,18 @@ void CheckMeasurements(const Answers& a)
     }
 }
 
+// Blank in light grey but for "Vysledky ulozeny do souboru NAME" on the
+// first row, the cursor at the start of the second.
+bool IsSavedNameScreen(const Snapshot& screen, const std::string& name)
+{
+    std::string line = "Vysledky ulozeny do souboru " + name;
+    for (int cell = 0; cell < kScreenBytes / 2; ++cell) {
+        uint8_t expected = cell < (int)line.size() ? (uint8_t)line[cell] : ' ';
+        if (screen.cells[cell * 2] != expected || screen.cells[cell * 2 + 1] != 7) return false;
+    }
+    return screen.cursorColumn == 0 && screen.cursorRow == 1;
+}
+
 // The files of the directory that the run added.
 std::vector<std::string> NewFiles(const std::map<std::string, SimFile>& before)
 {
@@ -311,7 +323,6 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     int exit = sim.exitCode;
     Check(exit == 0 || exit == 1 || exit == 2 || exit == 255, "an allowed exit code", std::to_string(exit));
     Check((exit == 1) == (a.driveFreeBytes < kRequiredFreeBytes), "exit code 1 exactly for too little free space");
-    Check(fuzz::IsBlankMode3(sim.finalScreen) || exit != 0, "a run that ends well ends on a blank screen");
     if (exit == 1) {
         Check(sim.files.size() == files.size() && NewFiles(files).empty(), "too little space: nothing is written");
         return "";
@@ -352,7 +363,10 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     }
     // Exit code 0: Esc in the menu, N to the question, or a saved file.
     Check(!escaped || added.empty(), "Esc in the menu writes nothing");
-    if (escaped) return "";
+    if (escaped) {
+        Check(fuzz::IsBlankMode3(sim.finalScreen), "Esc in the menu ends on a blank screen");
+        return "";
+    }
     Check(lineEnds, "Ctrl-C in the description ends with 255");
     Check(runState.selectedCpuClass == chosen, "the class the menu keys chose", std::to_string(runState.selectedCpuClass));
     std::string kept((const char*)runState.machineDescription.chars, runState.machineDescription.length);
@@ -371,6 +385,7 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
         Check(oldName == name, "the same answers give the same name");
         if (a.overwriteAnswer == 'N' || a.overwriteAnswer == 'n') {
             Check(sim.files[name].bytes == files.at(name).bytes, "N keeps the old file as it was");
+            Check(fuzz::IsBlankMode3(sim.finalScreen), "N ends on a blank screen, naming no file");
             return name;
         }
     } else {
@@ -381,6 +396,7 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     }
     Check(sim.files[name].bytes == fuzz::SectionsOfState(), "the results file is 806 bytes equal to runState",
           fuzz::FirstDifference(sim.files[name].bytes, fuzz::SectionsOfState()));
+    Check(IsSavedNameScreen(sim.finalScreen, name), "a saved run ends naming its file alone on a blank screen");
     return name;
 }
 
