@@ -18,6 +18,7 @@ static const char kUsage[] =
     "  --reverse                     opacne poradi\n"
     "  --reference SOUBOR            vykon a rychlosti disku i jako pomer k tomuto stroji\n"
     "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
+    "  --scale linear|log            osa grafu stranky (vychozi: log, lisi-li se hodnoty vic nez 20x)\n"
     "  -h, --help                    tento text\n";
 
 static const int kFailure = 2;
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     CLI::App app("korvanek-report");
     app.set_help_flag();  // the usage text below is the program's own, in its language
     std::vector<std::string> paths;
-    std::string format = "table", output, sortField = "cpuScore", referencePath;
+    std::string format = "table", output, sortField = "cpuScore", referencePath, scale;
     bool reverse = false, help = false;
     long long width = -1;
     app.add_flag("-h,--help", help);
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
     app.add_flag("--reverse", reverse);
     app.add_option("--reference", referencePath);
     app.add_option("--width", width);
+    app.add_option("--scale", scale);
     app.add_option("paths", paths);
     try {
         app.parse(argc, argv);
@@ -135,6 +137,10 @@ int main(int argc, char** argv)
     }
     if (app.count("--width") > 0 && (width < 0 || width > 100000)) {
         Complain("chybna sirka tabulky: " + std::to_string(width) + " (0 az 100000)");
+        return kFailure;
+    }
+    if (app.count("--scale") > 0 && scale != "linear" && scale != "log") {
+        Complain("neznama osa grafu: " + SafeText(scale) + " (linear, log)");
         return kFailure;
     }
     if (!IsSortField(sortField)) {
@@ -178,14 +184,19 @@ int main(int argc, char** argv)
     }
 
     std::string text;
-    if (format == "table")
+    if (format == "table") {
         WriteTable(report, width >= 0 ? (size_t)width : output.empty() ? TerminalWidth() : 0, &text);
-    else if (format == "csv")
+    } else if (format == "csv") {
         WriteCsv(report, &text);
-    else if (format == "json")
+    } else if (format == "json") {
         WriteJson(report, &text);
-    else
-        WriteHtml(report, sortField, reverse, &text);
+    } else {
+        HtmlOptions options;
+        options.sortField = sortField;
+        options.reverse = reverse;
+        options.scale = scale == "linear" ? kLinearScale : scale == "log" ? kLogScale : kAutoScale;
+        WriteHtml(report, options, &text);
+    }
 
     if (output.empty()) {
         if (!WriteAll(stdout, text)) {

@@ -435,7 +435,7 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
 std::string Html(const Report& report)
 {
     std::string out;
-    WriteHtml(report, "cpuScore", false, &out);
+    WriteHtml(report, HtmlOptions(), &out);
     return out;
 }
 
@@ -489,7 +489,7 @@ TEST(ReportHostileBytes, NoFormatPassesOnAControlCode)
     Report report = ReportOf(HostileMachines());
     std::string table = Table(report), csv = Csv(report), json, html;
     WriteJson(report, &json);
-    WriteHtml(report, "cpuScore", false, &html);
+    WriteHtml(report, HtmlOptions(), &html);
     EXPECT_EQ(ControlCodeFault(table, false), "");
     EXPECT_EQ(ControlCodeFault(csv, true), "");
     EXPECT_EQ(ControlCodeFault(json, false), "");
