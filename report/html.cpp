@@ -205,8 +205,12 @@ div.chart .tick.odd{display:none}
 
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
-// Each chart starts in the order of its own values, highest first, and after
-// a click follows the table's order.
+// `order` holds the machines in the table's order; the rows are made as they
+// scroll into view, kChunk at a time. Each chart starts in the order of its
+// own values (measured ones highest first, then the rest) and after a click
+// follows the table's order; of very many machines it shows the ends of its
+// order and the reference machine. (No comment in the script itself: the
+// page holds no "//" at all, so none can be taken for an address.)
 static const char kScript[] = R"js((function () {
   "use strict";
   var data = JSON.parse(document.getElementById("report-data").textContent);
@@ -218,7 +222,7 @@ static const char kScript[] = R"js((function () {
   var status = document.getElementById("table-status");
   var whole = document.getElementById("table-all");
   var kChunk = 200;
-  var order = [];  // the machines in the table's order
+  var order = [];
   for (var i = 0; i < count; ++i) order.push(i);
   var shownRows = 0;
   var chartsFollowTable = false;
@@ -231,12 +235,10 @@ static const char kScript[] = R"js((function () {
     if (text !== undefined) node.textContent = text;
     return node;
   }
-  // 1 stroj, 2 stroje, 5 stroju.
   function machinesText(number, one, few, many) {
     return number + " " + (number === 1 ? one : number >= 2 && number <= 4 ? few : many);
   }
 
-  // Rows are made as they scroll into view, a chunk at a time.
   function appendRows(upTo) {
     upTo = Math.min(upTo, count);
     var rows = document.createDocumentFragment();
@@ -301,7 +303,6 @@ static const char kScript[] = R"js((function () {
     });
   });
 
-  // ---- charts ----
   function line(at, width, colour) {
     var from = at > 0 ? "calc(" + at + "% - " + width + "px)" : "0px", to = at > 0 ? at + "%" : width + "px";
     return "linear-gradient(90deg,transparent " + from + "," + colour + " " + from + "," + colour + " " + to +
@@ -310,7 +311,6 @@ static const char kScript[] = R"js((function () {
   data.charts.forEach(function (chart) {
     chart.box = document.getElementById("chart-" + chart.id);
     chart.caption = document.getElementById("caption-" + chart.id);
-    // The chart's own order: measured values highest first, then the rest.
     var measured = new Uint8Array(count);
     chart.order.forEach(function (machine) { measured[machine] = 1; });
     chart.own = chart.order.slice();
@@ -351,7 +351,6 @@ static const char kScript[] = R"js((function () {
   }
   function drawChart(chart) {
     var sequence = chartsFollowTable ? order : chart.own;
-    // Of very many machines the ends of the order (and the reference machine).
     var ranked = chartsFollowTable ? count : chart.order.length;
     var positions = [];
     if (count <= data.allBars) {
@@ -484,7 +483,9 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
         const MachineRecord& machine = report.machines[i];
         titles.push_back(Trimmed(machine.description).empty() ? machine.shownPath
                                                               : machine.description + " (" + machine.shownPath + ")");
-        if (report.hasReference && reference < 0 && machine.device == report.reference.device &&
+        // The reference file among the rows (a record read from a file has an inode).
+        if (report.hasReference && reference < 0 && report.reference.inode != 0 &&
+            machine.device == report.reference.device &&
             machine.inode == report.reference.inode)
             reference = (int)i;
     }
@@ -531,7 +532,8 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     }
 
     // Inside a script element only "</script" (and "<!--") would end it
-    // early: no '<' or '>' is left in the block, nor '&', as \u escapes.
+    // early: no '<' or '>' is left in the block, nor '&' or '\'' (\u escapes),
+    // so that no text of a file reads as markup even to a careless eye.
     std::string block = data.dump();
     *out += "<script type=\"application/json\" id=\"report-data\">";
     for (char c : block) {
@@ -539,6 +541,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
         case '<': *out += "\\u003c"; break;
         case '>': *out += "\\u003e"; break;
         case '&': *out += "\\u0026"; break;
+        case '\'': *out += "\\u0027"; break;
         default: *out += c;
         }
     }
