@@ -215,19 +215,9 @@ static const char kScript[] = R"js((function () {
   "use strict";
   var data = JSON.parse(document.getElementById("report-data").textContent);
   var count = data.count;
-  var table = document.getElementById("machines");
-  var body = table.tBodies[0];
-  var heads = table.tHead.rows[0].cells;
-  var box = document.getElementById("table-box");
-  var status = document.getElementById("table-status");
-  var whole = document.getElementById("table-all");
   var kChunk = 200;
-  var order = [];
-  for (var i = 0; i < count; ++i) order.push(i);
-  var shownRows = 0;
-  var chartsFollowTable = false;
   var collator = new Intl.Collator();
-  var orders = {};
+  var chartsFollowTable = false;
 
   function element(tag, className, text) {
     var node = document.createElement(tag);
@@ -239,69 +229,86 @@ static const char kScript[] = R"js((function () {
     return number + " " + (number === 1 ? one : number >= 2 && number <= 4 ? few : many);
   }
 
-  function appendRows(upTo) {
-    upTo = Math.min(upTo, count);
-    var rows = document.createDocumentFragment();
-    for (; shownRows < upTo; ++shownRows) {
-      var machine = order[shownRows];
-      var row = document.createElement("tr");
-      for (var c = 0; c < data.columns.length; ++c) {
-        var column = data.columns[c];
-        var text = data.cells[c].texts[machine];
-        var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
-        if (column.wrap) cell.appendChild(element("div", "", text));
-        else cell.textContent = text;
-        row.appendChild(cell);
+  function sortableTable(id, grid, sorted) {
+    var table = document.getElementById(id);
+    var body = table.tBodies[0], heads = table.tHead.rows[0].cells;
+    var box = document.getElementById(id + "-box");
+    var status = document.getElementById(id + "-status");
+    var whole = document.getElementById(id + "-all");
+    var view = {order: [], table: table};
+    for (var i = 0; i < grid.count; ++i) view.order.push(i);
+    var shownRows = 0, orders = {};
+    function appendRows(upTo) {
+      upTo = Math.min(upTo, grid.count);
+      var rows = document.createDocumentFragment();
+      for (; shownRows < upTo; ++shownRows) {
+        var index = view.order[shownRows];
+        var row = document.createElement("tr");
+        for (var c = 0; c < grid.columns.length; ++c) {
+          var column = grid.columns[c];
+          var text = grid.cells[c].texts[index];
+          var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
+          if (column.wrap) cell.appendChild(element("div", "", text));
+          else cell.textContent = text;
+          row.appendChild(cell);
+        }
+        rows.appendChild(row);
       }
-      rows.appendChild(row);
+      body.appendChild(rows);
+      status.textContent = shownRows < grid.count ? "Zobrazeno " + shownRows + " z " + grid.count +
+          " radku, dalsi pribudou pri posunu tabulky." : "";
+      whole.hidden = shownRows >= grid.count;
     }
-    body.appendChild(rows);
-    status.textContent = shownRows < count ? "Zobrazeno " + shownRows + " z " + count +
-        " radku, dalsi pribudou pri posunu tabulky." : "";
-    whole.hidden = shownRows >= count;
+    function fill() {
+      body.textContent = "";
+      shownRows = 0;
+      box.scrollTop = 0;
+      appendRows(kChunk);
+    }
+    box.addEventListener("scroll", function () {
+      if (shownRows < grid.count && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight)
+        appendRows(shownRows + kChunk);
+    }, {passive: true});
+    whole.addEventListener("click", function () { appendRows(grid.count); });
+    window.addEventListener("beforeprint", function () { appendRows(grid.count); });
+    function sortedOrder(column, descending) {
+      var name = column + (descending ? "d" : "a");
+      if (orders[name]) return orders[name];
+      var indices = [];
+      for (var i = 0; i < grid.count; ++i) indices.push(i);
+      var numbers = grid.cells[column].numbers, texts = grid.cells[column].texts;
+      var sign = descending ? -1 : 1;
+      indices.sort(numbers ? function (a, b) { return sign * (numbers[a] - numbers[b]) || a - b; }
+                           : function (a, b) { return sign * collator.compare(texts[a], texts[b]) || a - b; });
+      orders[name] = indices;
+      return indices;
+    }
+    function sortBy(column) {
+      var head = heads[column];
+      var current = head.getAttribute("aria-sort");
+      var descending = current ? current === "ascending" : grid.columns[column].number;
+      view.order = sortedOrder(column, descending);
+      for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
+      head.setAttribute("aria-sort", descending ? "descending" : "ascending");
+      fill();
+      if (sorted) sorted();
+    }
+    Array.prototype.forEach.call(heads, function (head, column) {
+      head.tabIndex = 0;
+      head.addEventListener("click", function () { sortBy(column); });
+      head.addEventListener("keydown", function (event) {
+        if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
+      });
+    });
+    fill();
+    return view;
   }
-  function fillTable() {
-    body.textContent = "";
-    shownRows = 0;
-    box.scrollTop = 0;
-    appendRows(kChunk);
-  }
-  box.addEventListener("scroll", function () {
-    if (shownRows < count && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight) appendRows(shownRows + kChunk);
-  }, {passive: true});
-  whole.addEventListener("click", function () { appendRows(count); });
-  window.addEventListener("beforeprint", function () { appendRows(count); });
 
-  function sortedOrder(column, descending) {
-    var name = column + (descending ? "d" : "a");
-    if (orders[name]) return orders[name];
-    var indices = [];
-    for (var i = 0; i < count; ++i) indices.push(i);
-    var numbers = data.cells[column].numbers, texts = data.cells[column].texts;
-    var sign = descending ? -1 : 1;
-    indices.sort(numbers ? function (a, b) { return sign * (numbers[a] - numbers[b]) || a - b; }
-                         : function (a, b) { return sign * collator.compare(texts[a], texts[b]) || a - b; });
-    orders[name] = indices;
-    return indices;
-  }
-  function sortBy(column) {
-    var head = heads[column];
-    var current = head.getAttribute("aria-sort");
-    var descending = current ? current === "ascending" : data.columns[column].number;
-    order = sortedOrder(column, descending);
-    for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
-    head.setAttribute("aria-sort", descending ? "descending" : "ascending");
-    fillTable();
+  var machines = sortableTable("machines", data, function () {
     chartsFollowTable = true;
     drawCharts();
-  }
-  Array.prototype.forEach.call(heads, function (head, column) {
-    head.tabIndex = 0;
-    head.addEventListener("click", function () { sortBy(column); });
-    head.addEventListener("keydown", function (event) {
-      if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
-    });
   });
+  if (data.summary) sortableTable("summary", data.summary, null);
 
   function line(at, width, colour) {
     var from = at > 0 ? "calc(" + at + "% - " + width + "px)" : "0px", to = at > 0 ? at + "%" : width + "px";
@@ -350,7 +357,7 @@ static const char kScript[] = R"js((function () {
     return row;
   }
   function drawChart(chart) {
-    var sequence = chartsFollowTable ? order : chart.own;
+    var sequence = chartsFollowTable ? machines.order : chart.own;
     var ranked = chartsFollowTable ? count : chart.order.length;
     var positions = [];
     if (count <= data.allBars) {
@@ -384,7 +391,7 @@ static const char kScript[] = R"js((function () {
     var caption = [chart.ticks.length === 0 ? "Zadna hodnota nebyla zmerena." :
                    chart.logarithmic ? "Logaritmicka osa (dekady)." : "Linearni osa."];
     if (chartsFollowTable) {
-      var sortedHead = table.querySelector("th[aria-sort]");
+      var sortedHead = machines.table.querySelector("th[aria-sort]");
       caption.push("Poradi jako v tabulce (" + sortedHead.textContent + ", " +
                    (sortedHead.getAttribute("aria-sort") === "descending" ? "sestupne" : "vzestupne") + ").");
     } else {
@@ -398,84 +405,105 @@ static const char kScript[] = R"js((function () {
   }
   function drawCharts() { data.charts.forEach(drawChart); }
 
-  fillTable();
   drawCharts();
 })();
 )js";
 
 struct ChartSpec {
-    const char* field;
+    int figure;  // SummaryFigure
     TextRef label;
-    TextRef unit;
-    std::optional<double> MachineRatios::*ratio;
 };
 
+static double Percent(double fraction) { return round(fraction * 10000) / 100; }
+
+// A chart of one figure: the axis, each machine's bar (-1 for none) and
+// value text, the machines with a bar highest first, the 1.0x line.
 static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale scale)
 {
-    const ResultField& field = Field(spec.field);
+    const char* field = SummaryFigureField(spec.figure);
     std::vector<double> values;
-    for (const MachineRecord& machine : report.machines) values.push_back((double)FieldNumber(machine, field));
+    for (const MachineRecord& machine : report.machines) values.push_back((double)FieldNumber(machine, Field(field)));
     ChartAxis axis = ChartAxisOf(values, scale);
-    auto percent = [](double fraction) { return round(fraction * 10000) / 100; };
     Json bars = Json::array(), texts = Json::array(), order = Json::array(), ticks = Json::array();
     for (size_t i = 0; i < values.size(); ++i) {
         double fraction = BarFraction(axis, values[i]);
-        bars.push_back(fraction < 0 ? -1 : percent(fraction));
-        std::string text = values[i] == 0 ? "nezmereno" : std::to_string((int64_t)values[i]) + TextOf(spec.unit);
-        if (values[i] != 0 && report.hasReference) text += " (" + RatioText(report.ratios[i].*spec.ratio) + ")";
-        texts.push_back(text);
+        bars.push_back(fraction < 0 ? -1 : Percent(fraction));
+        // The figure's cell as the table has it, with its ratio.
+        bool measured = MeasuredFigure(report.machines[i], spec.figure).has_value();
+        texts.push_back(measured ? ReportCellsOf(report, i, {field})[0].text : "nezmereno");
     }
     std::vector<size_t> ranked;
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i] > 0) ranked.push_back(i);
     std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) { return values[a] > values[b]; });
     for (size_t i : ranked) order.push_back(i);
-    for (const ChartTick& tick : axis.ticks) ticks.push_back(Json::array({percent(tick.fraction), tick.text}));
+    for (const ChartTick& tick : axis.ticks) ticks.push_back(Json::array({Percent(tick.fraction), tick.text}));
 
-    Json chart = {{"id", spec.field},  {"logarithmic", axis.logarithmic}, {"ticks", ticks}, {"bars", bars},
-                  {"texts", texts},    {"order", order},                  {"referenceBar", nullptr},
+    Json chart = {{"id", field},    {"logarithmic", axis.logarithmic}, {"ticks", ticks}, {"bars", bars},
+                  {"texts", texts}, {"order", order},                  {"referenceBar", nullptr},
                   {"referenceText", ""}};
     if (report.hasReference) {
-        int64_t value = FieldNumber(report.reference, field);
-        double fraction = BarFraction(axis, (double)value);
-        if (value > 0 && fraction >= 0) {
-            chart["referenceBar"] = percent(fraction);
-            chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + std::to_string(value) + TextOf(spec.unit) + ").";
-        } else {
-            chart["referenceText"] = value > 0 ? "" : "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
-        }
+        std::optional<int64_t> value = MeasuredFigure(report.reference, spec.figure);
+        double fraction = value ? BarFraction(axis, (double)*value) : -1;
+        if (fraction >= 0)
+            chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + FigureText(spec.figure, (double)*value) + ").";
+        else if (!value || *value <= 0)
+            chart["referenceText"] = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
+        if (fraction >= 0) chart["referenceBar"] = Percent(fraction);
     }
     return chart;
 }
 
+// The cells of a grid column by column, as the page's script sorts them.
+static Json GridData(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows)
+{
+    Json columnData = Json::array(), cells = Json::array();
+    for (const ReportColumn& column : columns) {
+        // Texts of up to 255 characters (and long paths) wrap in their cells.
+        bool wrap = column.name == "file" || column.name == "machineDescription" || column.name == "vesaOemName";
+        columnData.push_back({{"number", column.isNumber}, {"wrap", wrap}});
+        cells.push_back({{"texts", Json::array()}});
+        if (column.isNumber) cells.back()["numbers"] = Json::array();
+    }
+    for (const std::vector<ReportCell>& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) {
+            cells[c]["texts"].push_back(row[c].text);
+            if (row[c].isNumber) cells[c]["numbers"].push_back(row[c].sortNumber);
+        }
+    return {{"count", rows.size()}, {"columns", columnData}, {"cells", cells}};
+}
+
+// A table whose rows the script makes: its headings, the sorted one marked
+// as a click on it would mark it (sorted -1: none), in a box that scrolls.
+static void AppendTable(const std::string& id, const std::vector<ReportColumn>& columns, int sorted, bool reverse,
+                        std::string* out)
+{
+    *out += "<div class=\"scroll\" id=\"" + id + "-box\">\n<table id=\"" + id + "\">\n<thead><tr>";
+    for (size_t c = 0; c < columns.size(); ++c) {
+        *out += "<th scope=\"col\" data-type=\"";
+        *out += columns[c].isNumber ? "number\"" : "text\"";
+        if ((int)c == sorted) {
+            bool descending = columns[c].isNumber != reverse;
+            *out += descending ? " aria-sort=\"descending\"" : " aria-sort=\"ascending\"";
+        }
+        *out += "><div>" + Escaped(columns[c].heading) + "</div></th>";  // wrapped over lines
+    }
+    *out += "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n";
+    *out += "<p class=\"status\" id=\"" + id + "-status\"></p><button type=\"button\" id=\"" + id +
+            "-all\" hidden>Zobrazit vsechny radky</button>\n";
+}
+
 void WriteHtml(const Report& report, const HtmlOptions& options, std::string* out)
 {
-    std::vector<ReportColumn> columns = ReportColumns();
+    std::vector<ReportColumn> columns = ReportColumns(report);
     size_t count = report.machines.size();
     std::string title = Heading(kTitle.bytes);
 
-    // The machines, column by column as the script sorts them.
-    Json columnData = Json::array(), cells = Json::array();
-    int descriptionColumn = ColumnOfSortField("machineDescription"), oemColumn = ColumnOfSortField("vesaOemName");
-    int fileColumn = ColumnOfSortField("file");
-    for (size_t c = 0; c < columns.size(); ++c) {
-        bool wrap = (int)c == descriptionColumn || (int)c == oemColumn || (int)c == fileColumn;
-        columnData.push_back({{"number", columns[c].isNumber}, {"wrap", wrap}});
-        cells.push_back({{"texts", Json::array()}});
-        if (columns[c].isNumber) cells.back()["numbers"] = Json::array();
-    }
-    std::vector<int> diskColumns;
-    for (const char* field : {"diskByteRate", "diskBlockRate"}) diskColumns.push_back(ColumnOfSortField(field));
-    for (size_t i = 0; i < count; ++i) {
-        std::vector<ReportCell> row = ReportCells(report, i);
-        for (size_t c = 0; c < row.size(); ++c) {
-            // A disk rate of 0 is a pass that failed: not measured, and no ratio.
-            bool unmeasured = row[c].sortNumber == 0 &&
-                              std::find(diskColumns.begin(), diskColumns.end(), (int)c) != diskColumns.end();
-            cells[c]["texts"].push_back(unmeasured ? "-" : row[c].text);
-            if (row[c].isNumber) cells[c]["numbers"].push_back(row[c].sortNumber);
-        }
-    }
+    std::vector<std::vector<ReportCell>> rows;
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) rows.push_back(ReportCells(report, i));
+    Json data = GridData(columns, rows);
+    rows.clear();
     Json labels = Json::array(), titles = Json::array();
     for (const std::string& label : ChartLabels(report.machines)) labels.push_back(label);
     int reference = -1;
@@ -485,20 +513,26 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
                                                               : machine.description + " (" + machine.shownPath + ")");
         // The reference file among the rows (a record read from a file has an inode).
         if (report.hasReference && reference < 0 && report.reference.inode != 0 &&
-            machine.device == report.reference.device &&
-            machine.inode == report.reference.inode)
+            machine.device == report.reference.device && machine.inode == report.reference.inode)
             reference = (int)i;
     }
     const ChartSpec charts[] = {
-        {"cpuScore", kCpuScoreLabel.bytes, kUnits.bytes, &MachineRatios::cpuScore},
-        {"diskByteRate", kByteRateLabel.bytes, kBytesPerSecond.bytes, &MachineRatios::diskByteRate},
-        {"diskBlockRate", kBlockRateLabel.bytes, kBytesPerSecond.bytes, &MachineRatios::diskBlockRate},
+        {kCpuScoreFigure, kCpuScoreLabel.bytes},
+        {kDiskByteRateFigure, kByteRateLabel.bytes},
+        {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };
     Json chartData = Json::array();
     for (const ChartSpec& chart : charts) chartData.push_back(ChartData(report, chart, options.scale));
-    Json data = {{"count", count},     {"allBars", 100},     {"ends", 20},         {"reference", reference},
-                 {"columns", columnData}, {"cells", cells}, {"labels", labels}, {"titles", titles},
-                 {"charts", chartData}};
+    data["allBars"] = 100;
+    data["ends"] = 20;
+    data["reference"] = reference;
+    data["labels"] = labels;
+    data["titles"] = titles;
+    data["charts"] = chartData;
+    std::vector<ReportColumn> summaryColumns = SummaryColumns(report.summary);
+    std::vector<std::vector<ReportCell>> groups;
+    for (size_t g = 0; g < report.summary.groups.size(); ++g) groups.push_back(SummaryCells(report.summary, g));
+    if (!groups.empty()) data["summary"] = GridData(summaryColumns, groups);
 
     *out += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n";
     *out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -509,26 +543,16 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     *out += "<p>Pocet stroju: " + std::to_string(count) + "</p>\n";
     if (report.hasReference) *out += "<p id=\"reference\">" + Escaped(ReferenceNote(report)) + "</p>\n";
     *out += "<noscript><p>Tabulka a grafy se skladaji skriptem stranky: povolte JavaScript.</p></noscript>\n";
-
-    // The column the rows come in, marked as a click on it would mark it.
-    int sorted = ColumnOfSortField(options.sortField);
-    *out += "<div class=\"scroll\" id=\"table-box\">\n<table id=\"machines\">\n<thead><tr>";
-    for (size_t c = 0; c < columns.size(); ++c) {
-        *out += "<th scope=\"col\" data-type=\"";
-        *out += columns[c].isNumber ? "number\"" : "text\"";
-        if ((int)c == sorted) {
-            bool descending = columns[c].isNumber != options.reverse;
-            *out += descending ? " aria-sort=\"descending\"" : " aria-sort=\"ascending\"";
-        }
-        *out += "><div>" + Escaped(columns[c].heading) + "</div></th>";  // wrapped over lines
+    AppendTable("machines", columns, ColumnOfSortField(report, options.sortField), options.reverse, out);
+    if (!groups.empty()) {
+        *out += "<h2 id=\"summary-title\">" + Escaped(SummaryTitle(report.summary)) + "</h2>\n";
+        AppendTable("summary", summaryColumns, -1, false, out);
     }
-    *out += "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n";
-    *out += "<p class=\"status\" id=\"table-status\"></p><button type=\"button\" id=\"table-all\" hidden>"
-            "Zobrazit vsechny radky</button>\n";
     for (const ChartSpec& chart : charts) {
+        std::string field = SummaryFigureField(chart.figure);
         *out += "<h2>" + Escaped(Heading(chart.label)) + "</h2>\n";
-        *out += "<p class=\"caption\" id=\"caption-" + std::string(chart.field) + "\"></p>\n";
-        *out += "<div class=\"chart\" id=\"chart-" + std::string(chart.field) + "\"></div>\n";
+        *out += "<p class=\"caption\" id=\"caption-" + field + "\"></p>\n";
+        *out += "<div class=\"chart\" id=\"chart-" + field + "\"></div>\n";
     }
 
     // Inside a script element only "</script" (and "<!--") would end it

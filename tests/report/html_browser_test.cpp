@@ -33,7 +33,7 @@ const char kListeners[] =
 // percent-encoded JSON in <pre id="probe">.
 const char kProbe[] = R"js(<script>(function () {
   var table = document.getElementById("machines");
-  var box = document.getElementById("table-box");
+  var box = document.getElementById("machines-box");
   var heads = table.tHead.rows[0].cells;
   var map = function (list, f) { return Array.prototype.map.call(list, f); };
   function cells(column) { return map(table.tBodies[0].rows, function (row) { return row.cells[column].textContent; }); }
@@ -83,7 +83,7 @@ const char kProbe[] = R"js(<script>(function () {
              labelText: textHeight(row.querySelector(".label")),
              label: rect(row.querySelector(".label")), track: rect(row.querySelector(".track"))},
     rowsShown: table.tBodies[0].rows.length,
-    status: document.getElementById("table-status").textContent,
+    status: document.getElementById("machines-status").textContent,
     clicks: []
   };
   // The heading row and the file column stay where they were in the box.
@@ -96,7 +96,7 @@ const char kProbe[] = R"js(<script>(function () {
   box.scrollTop = box.scrollHeight;
   box.dispatchEvent(new Event("scroll"));
   found.rowsAfterScroll = table.tBodies[0].rows.length;
-  document.getElementById("table-all").click();
+  document.getElementById("machines-all").click();
   found.rowsAfterAll = table.tBodies[0].rows.length;
   kClicks.forEach(function (column) {
     heads[column].dispatchEvent(new MouseEvent("click", {bubbles: true}));
