@@ -189,10 +189,12 @@ div.chart .reference .label{font-weight:bold}
 div.chart .value{white-space:nowrap}
 div.chart .unmeasured{color:#777;font-style:italic}
 div.chart .gap{grid-column:1/-1;text-align:center;color:#555}
+div.chart .gap.part{text-align:left;font-weight:bold;color:#222;margin-top:0.3em}
+div.chart .group .bar{background:#7f9fc4}
+div.chart .group .span{position:absolute;top:-2px;bottom:-2px;min-width:2px;border:2px solid #1f3d5c;box-sizing:border-box}
 div.chart .ticks{position:relative;height:1.4em;color:#555}
 div.chart .tick{position:absolute;top:0;transform:translateX(-50%);white-space:nowrap}
 div.chart .tick.first{transform:none}
-div.chart .tick.last{transform:translateX(-100%)}
 @media (max-width:40em){
 body{margin:0.6em}
 td:first-child div{max-width:8em}
@@ -331,7 +333,7 @@ static const char kScript[] = R"js((function () {
     row.appendChild(element("div", "spacer"));
     var ticks = element("div", "ticks");
     chart.ticks.forEach(function (tick, t) {
-      var place = t === 0 ? " first" : t === chart.ticks.length - 1 ? " last" : t % 2 ? " odd" : "";
+      var place = t === 0 ? " first" : t % 2 ? " odd" : "";
       var mark = element("span", "tick" + place, tick[1]);
       mark.style.left = tick[0] + "%";
       ticks.appendChild(mark);
@@ -356,6 +358,23 @@ static const char kScript[] = R"js((function () {
     row.appendChild(element("div", bar >= 0 ? "value" : "value unmeasured", chart.texts[machine]));
     return row;
   }
+  function groupRow(group) {
+    var row = element("div", "row group");
+    row.appendChild(element("div", "label", group.label));
+    var track = element("div", "track");
+    if (group.bar >= 0) {
+      var span = element("div", "span");
+      span.style.left = group.low + "%";
+      span.style.width = Math.max(group.high - group.low, 0) + "%";
+      track.appendChild(span);
+      var fill = element("div", "bar");
+      fill.style.width = group.bar + "%";
+      track.appendChild(fill);
+    }
+    row.appendChild(track);
+    row.appendChild(element("div", group.bar >= 0 ? "value" : "value unmeasured", group.text));
+    return row;
+  }
   function drawChart(chart) {
     var sequence = chartsFollowTable ? machines.order : chart.own;
     var ranked = chartsFollowTable ? count : chart.order.length;
@@ -372,6 +391,11 @@ static const char kScript[] = R"js((function () {
     }
     var parts = document.createDocumentFragment();
     parts.appendChild(axisRow(chart));
+    if (chart.groups.length) {
+      parts.appendChild(element("div", "gap part", "Skupiny (pocet stroju): sloupec po median, ramecek od minima po maximum"));
+      chart.groups.forEach(function (group) { parts.appendChild(groupRow(group)); });
+      parts.appendChild(element("div", "gap part", "Stroje"));
+    }
     var last = -1;
     function gap(skipped) {
       parts.appendChild(element("div", "gap", "\u2026 " + machinesText(skipped, "dalsi stroj", "dalsi stroje", "dalsich stroju") + " \u2026"));
@@ -416,6 +440,10 @@ struct ChartSpec {
 
 static double Percent(double fraction) { return round(fraction * 10000) / 100; }
 
+// A chart of up to this many machines (or groups) shows every one; of more,
+// the kEndBars at each end of its order.
+const size_t kAllBars = 100, kEndBars = 20;
+
 // A chart of one figure: the axis, each machine's bar (-1 for none) and
 // value text, the machines with a bar highest first, the 1.0x line.
 static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale scale)
@@ -441,7 +469,33 @@ static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale sc
 
     Json chart = {{"id", field},    {"logarithmic", axis.logarithmic}, {"ticks", ticks}, {"bars", bars},
                   {"texts", texts}, {"order", order},                  {"referenceBar", nullptr},
-                  {"referenceText", ""}};
+                  {"referenceText", ""}, {"groups", Json::array()}};
+    // Per group of --group-by (up to as many as a chart shows bars): the
+    // median as a bar over the span from the minimum to the maximum, the
+    // highest median first.
+    const Summary& summary = report.summary;
+    if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
+        std::vector<size_t> byMedian;
+        for (size_t g = 0; g < summary.groups.size(); ++g) byMedian.push_back(g);
+        auto median = [&](size_t g) { return summary.groups[g].figures[spec.figure].median.value_or(-1); };
+        std::stable_sort(byMedian.begin(), byMedian.end(), [&](size_t a, size_t b) { return median(a) > median(b); });
+        for (size_t g : byMedian) {
+            const SummaryGroup& group = summary.groups[g];
+            const FigureStats& stats = group.figures[spec.figure];
+            Json row = {{"label", group.name + " (" + std::to_string(group.count) + ")"}, {"low", -1}, {"bar", -1},
+                        {"high", -1}};
+            if (stats.median) {
+                row["low"] = Percent(std::max(0.0, BarFraction(axis, *stats.minimum)));
+                row["bar"] = Percent(std::max(0.0, BarFraction(axis, *stats.median)));
+                row["high"] = Percent(std::max(0.0, BarFraction(axis, *stats.maximum)));
+                row["text"] = FigureText(spec.figure, stats.median) + " (" + std::to_string((int64_t)*stats.minimum) +
+                              " az " + std::to_string((int64_t)*stats.maximum) + ")";
+            } else {
+                row["text"] = "nezmereno";
+            }
+            chart["groups"].push_back(row);
+        }
+    }
     if (report.hasReference) {
         std::optional<int64_t> value = MeasuredFigure(report.reference, spec.figure);
         double fraction = value ? BarFraction(axis, (double)*value) : -1;
@@ -523,8 +577,8 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     };
     Json chartData = Json::array();
     for (const ChartSpec& chart : charts) chartData.push_back(ChartData(report, chart, options.scale));
-    data["allBars"] = 100;
-    data["ends"] = 20;
+    data["allBars"] = kAllBars;
+    data["ends"] = kEndBars;
     data["reference"] = reference;
     data["labels"] = labels;
     data["titles"] = titles;

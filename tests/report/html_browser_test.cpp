@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
+#include "report/report.h"
 #include "tests/report/report_fixtures.h"
 
 namespace {
@@ -36,7 +37,9 @@ const char kProbe[] = R"js(<script>(function () {
   var box = document.getElementById("machines-box");
   var heads = table.tHead.rows[0].cells;
   var map = function (list, f) { return Array.prototype.map.call(list, f); };
-  function cells(column) { return map(table.tBodies[0].rows, function (row) { return row.cells[column].textContent; }); }
+  function cells(column) {
+    return map(table.tBodies[0].rows, function (row) { return column < row.cells.length ? row.cells[column].textContent : null; });
+  }
   function rect(node) { var r = node.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }
   // The height of the first line of a text, as rendered.
   function textHeight(node) {
@@ -51,7 +54,11 @@ const char kProbe[] = R"js(<script>(function () {
               grid: chart.style.getPropertyValue("--grid"),
               gaps: map(chart.querySelectorAll(".gap"), function (gap) { return gap.textContent; }),
               ticks: map(chart.querySelector(".axis").querySelectorAll(".tick"), function (t) { return t.textContent; }),
-              rows: map(chart.querySelectorAll(".row:not(.axis)"), function (row) {
+              groups: map(chart.querySelectorAll(".row.group"), function (row) {
+                return {label: row.querySelector(".label").textContent, value: row.querySelector(".value").textContent,
+                        bar: !!row.querySelector(".bar"), span: !!row.querySelector(".span")};
+              }),
+              rows: map(chart.querySelectorAll(".row:not(.axis):not(.group)"), function (row) {
                 var bar = row.querySelector(".bar"), label = row.querySelector(".label");
                 return {label: label.textContent, value: row.querySelector(".value").textContent,
                         bar: bar ? bar.getBoundingClientRect().width : null,
@@ -63,12 +70,19 @@ const char kProbe[] = R"js(<script>(function () {
     });
   }
   var row = document.querySelector("div.chart .row:not(.axis)");
+  var summary = document.getElementById("summary");
   var cell = table.tBodies[0].rows[0].cells[1];
   var found = {
     headings: map(heads, function (head) { return head.textContent; }),
     initial: cells(0),
     descriptions: cells(1),
+    table: map(table.tBodies[0].rows, function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
     blockRates: cells(14),
+    summary: summary && {title: document.getElementById("summary-title").textContent,
+                         headings: map(summary.tHead.rows[0].cells, function (head) { return head.textContent; }),
+                         rows: map(summary.tBodies[0].rows, function (row) {
+                           return map(row.cells, function (cell) { return cell.textContent; });
+                         })},
     charts: charts(),
     scripts: document.scripts.length,
     images: document.images.length,
@@ -492,6 +506,65 @@ TEST_F(ReportPageInChromium, AFleetShowsTheEndsOfEachChart)
         for (size_t i = 0; i < 20; ++i) EXPECT_EQ(labels[i], click["descriptions"][i]) << chart["id"] << " row " << i;
         EXPECT_EQ(skipped(chart), 250 - labels.size()) << chart["id"];
     }
+}
+
+// The summary per group and the chosen columns, every field of the layout
+// among them: the page shows what the table and the other formats show.
+TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
+{
+    ScratchFolder folder;
+    folder.Write("lab/a/1.RES", ResultBytes().Description("A1").S32(layout::kCpuScore, 1000).U8(layout::kDetectedNpu, 2));
+    folder.Write("lab/a/2.RES", ResultBytes().Description("A2").S32(layout::kCpuScore, 3000).U16(layout::kXmsLargestKb, 777));
+    folder.Write("lab/b/3.RES", ResultBytes().Description("B3").S32(layout::kCpuScore, 5000).S32(layout::kDiskBlockRate, 0));
+    const std::vector<std::string> columns = {"file", "detectedNpu", "xmsLargestKb", "heapFree", "heapLargest",
+                                              "cpuScore", "diskBlockRate"};
+    std::string list;
+    for (const std::string& column : columns) list += (list.empty() ? "" : ",") + column;
+    ReportRun run = RunReport({"--format", "html", "-o", "page.html", "--group-by", "folder", "--columns", list, "lab"},
+                              folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {0});
+    ASSERT_FALSE(found.is_null());
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    Texts headings;
+    for (const std::string& column : columns) headings.push_back(ColumnHeadingOf(column));
+    EXPECT_EQ(found["headings"].get<Texts>(), headings);
+    EXPECT_EQ(found["initial"].get<Texts>(), (Texts{"lab/b/3.RES", "lab/a/2.RES", "lab/a/1.RES"}));
+    // The columns sort as the page's own: a click on the file column.
+    EXPECT_EQ(found["clicks"][0]["files"].get<Texts>(), (Texts{"lab/a/1.RES", "lab/a/2.RES", "lab/b/3.RES"}));
+    TextRef npu = CodeName(Field("detectedNpu"), 2);
+    ASSERT_NE(npu, nullptr);
+    EXPECT_EQ(found["table"][0].get<Texts>(),
+              (Texts{"lab/b/3.RES", TextOf(CodeName(Field("detectedNpu"), 0)),
+                     "15168 kB", "32 kB", "32 kB", "5000 jednotek", "-"}));
+    EXPECT_EQ(found["table"][1][2], "777 kB");
+    EXPECT_EQ(found["table"][2][1], TextOf(npu));
+
+    ASSERT_TRUE(found["summary"].is_object());
+    EXPECT_EQ(found["summary"]["title"], "Souhrn podle: Adresar");
+    EXPECT_EQ(found["summary"]["headings"][0], "Adresar");
+    EXPECT_EQ(found["summary"]["headings"][1], "Pocet stroju");
+    ASSERT_EQ(found["summary"]["rows"].size(), 2u);
+    Texts a = found["summary"]["rows"][0].get<Texts>(), b = found["summary"]["rows"][1].get<Texts>();
+    ASSERT_EQ(a.size(), 11u);
+    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1000 jednotek", "2000 jednotek", "3000 jednotek"}));
+    EXPECT_EQ((Texts{b[0], b[1], b[8], b[9], b[10]}), (Texts{"lab/b", "1", "-", "-", "-"})) << "a block rate not measured";
+
+    // Each chart: the groups, highest median first, then the machines.
+    const nlohmann::json& cpu = found["charts"][0];
+    ASSERT_EQ(cpu["groups"].size(), 2u);
+    EXPECT_EQ(cpu["groups"][0]["label"], "lab/b (1)");
+    EXPECT_EQ(cpu["groups"][0]["value"], "5000 jednotek (5000 az 5000)");
+    EXPECT_EQ(cpu["groups"][1]["label"], "lab/a (2)");
+    EXPECT_EQ(cpu["groups"][1]["value"], "2000 jednotek (1000 az 3000)");
+    EXPECT_TRUE(cpu["groups"][1]["bar"]);
+    EXPECT_TRUE(cpu["groups"][1]["span"]);
+    EXPECT_EQ(ChartLabels(cpu), (Texts{"B3", "A2", "A1"}));
+    const nlohmann::json& block = found["charts"][2];
+    ASSERT_EQ(block["groups"].size(), 2u);
+    EXPECT_EQ(block["groups"][1]["label"], "lab/b (1)");
+    EXPECT_EQ(block["groups"][1]["value"], "nezmereno");
+    EXPECT_FALSE(block["groups"][1]["bar"]);
 }
 
 }  // namespace
