@@ -225,6 +225,12 @@ static int MakeDiff(const Options& options, std::string* text)
         Complain("--diff: tvar vystupu jen table nebo json");
         return kFailure;
     }
+    // These choose among many machines; two named ones have nothing to choose.
+    if (!options.whereTexts.empty() || !options.groupBy.empty() || options.chosenColumns ||
+        !options.referencePath.empty()) {
+        Complain("--diff nelze spojit s --where, --group-by, --columns ani --reference");
+        return kFailure;
+    }
     MachineRecord machines[2];
     for (int i = 0; i < 2; ++i) {
         std::string reason;

@@ -205,6 +205,8 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
         {{"--diff", "lab/xt/PC1.RES", "lab/xt/PC2.RES", "lab"}, "--diff porovna jen sve dva soubory"},
         {{"--format", "csv", "--diff", "lab/xt/PC1.RES", "lab/xt/PC2.RES"}, "--diff: tvar vystupu jen table nebo json"},
         {{"--diff", "lab/xt/PC1.RES", "nope.res"}, "nope.res: nelze nalezt"},
+        {{"--where", "cpuScore>1", "--diff", "lab/xt/PC1.RES", "lab/xt/PC2.RES"},
+         "--diff nelze spojit s --where, --group-by, --columns ani --reference"},
         {{"--diff", "lab/xt/PC1.RES"}, "chybna volba: --diff potrebuje 2 hodnoty"},
     };
     for (const auto& c : cases) {
