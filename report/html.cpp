@@ -198,7 +198,8 @@ div.chart .tick.first{transform:none}
 @media (max-width:40em){
 body{margin:0.6em}
 td:first-child div{max-width:8em}
-div.chart{grid-template-columns:minmax(0,1fr) max-content;row-gap:1px}
+div.chart{grid-template-columns:minmax(0,1fr) fit-content(50%);row-gap:1px}
+div.chart .value{white-space:normal}
 div.chart .label{grid-column:1/-1;text-align:left;margin-top:4px}
 div.chart .axis .spacer:first-child{display:none}
 div.chart .tick.odd{display:none}
@@ -207,8 +208,8 @@ div.chart .tick.odd{display:none}
 
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
-// `order` holds the machines in the table's order; the rows are made as they
-// scroll into view, kChunk at a time. Each chart starts in the order of its
+// Each table (the machines', the summary's) keeps its rows' order as an index
+// array and makes the rows as they scroll into view, kChunk at a time. Each chart starts in the order of its
 // own values (measured ones highest first, then the rest) and after a click
 // follows the table's order; of very many machines it shows the ends of its
 // order and the reference machine. (No comment in the script itself: the
