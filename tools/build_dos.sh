@@ -5,7 +5,7 @@
 # C++ for the 8086 (small model, freestanding: no run-time library), the
 # start-up and the 32-bit arithmetic helpers assembled by NASM, linked by
 # Open Watcom's linker. Also LONGMATH.EXE, the test program of those helpers
-# (tests/dos/long_math_dos.cpp).
+# (tests/dos/long_math_dos.cpp, long_math_regs.asm).
 #
 # The tools: an installed Open Watcom when WATCOM names it (as its installer
 # sets it), else the ones tools/build_watcom.sh builds from
@@ -98,7 +98,8 @@ if [ "${test_objects[-1]:-}" = FAILED ]; then
     echo "build_dos: LONGMATH.EXE did not compile" >&2
     exit 1
 fi
-Link "$out/LONGMATH.EXE" "$out/LONGMATH.map" "$startup" "$long_math" "${test_objects[@]}"
+test_regs=$(Assemble tests/dos/long_math_regs.asm)
+Link "$out/LONGMATH.EXE" "$out/LONGMATH.map" "$startup" "$long_math" "$test_regs" "${test_objects[@]}"
 
 bytes=$(stat -c %s "$out/KORVANEK.EXE")
 magic=$(head -c 2 "$out/KORVANEK.EXE")
