@@ -15,6 +15,20 @@ static void PopFlags(uint16_t flags);
     __parm [__ax] \
     __modify __exact [];
 
+// The score's constants belong to exactly this loop: 1024 outer passes,
+// each a NOP closed by LOOP 65,535 times. Interrupts stay enabled so the
+// BIOS tick counter runs.
+static void BusyPasses();
+#pragma aux BusyPasses = \
+    "mov cx, 1024" \
+    "outerPass: push cx" \
+    "mov cx, 0FFFFh" \
+    "innerPass: nop" \
+    "loop innerPass" \
+    "pop cx" \
+    "loop outerPass" \
+    __modify __exact [__cx];
+
 uint16_t CpuSaveFlags()
 {
     return PushFlags();
@@ -27,18 +41,5 @@ void CpuLoadFlags(uint16_t flags)
 
 void CpuBusyLoop()
 {
-    // The score's constants belong to exactly this loop: 1024 outer passes,
-    // each a NOP closed by LOOP 65,535 times. Interrupts stay enabled so the
-    // BIOS tick counter runs.
-    _asm {
-        mov cx, 1024
-    outerPass:
-        push cx
-        mov cx, 0FFFFh
-    innerPass:
-        nop
-        loop innerPass
-        pop cx
-        loop outerPass
-    }
+    BusyPasses();
 }

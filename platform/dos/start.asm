@@ -20,9 +20,12 @@ group DGROUP _DATA _BSS STACK
 
 extern StartProgram_            ; platform/dos/main.cpp, never returns
 global _pspSegment
+global StartUp, BreakHandler, CriticalErrorHandler  ; named in the map
+
 
 segment _TEXT
 ..start:
+StartUp:
         mov     ax, DGROUP
         mov     bx, es                  ; BX: the PSP
         cli                             ; some 8088s take an interrupt right after MOV SS
