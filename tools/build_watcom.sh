@@ -10,7 +10,7 @@
 #   OPEN_WATCOM_CACHE=...    where the tools go (default .cache/open-watcom)
 #
 # Afterwards: $cache/bin/bwpp, $cache/bin/bwlink, $cache/h/ and
-# $cache/build-seconds (the wall time of the last build).
+# $cache/build-time (the wall time of the last build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -55,7 +55,7 @@ if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$stamp" ]; then exit 0;
 
 started=$(date +%s.%N)
 echo "build_watcom: building bwpp and bwlink from $source_path (about 1-2 minutes)"
-rm -rf "$cache/src" "$cache/logs" "$cache/bin" "$cache/h" "$cache/stamp" "$cache/build-seconds"
+rm -rf "$cache/src" "$cache/logs" "$cache/bin" "$cache/h" "$cache/stamp" "$cache/build-time"
 mkdir -p "$cache/src"
 if [ -d "$source_path" ]; then
     cp -a "$source_path/." "$cache/src/"
@@ -170,6 +170,6 @@ rm -rf "$cache/src"
 
 finished=$(date +%s.%N)
 seconds=$(echo "$started $finished" | awk '{printf "%.0f", $2 - $1}')
-echo "$seconds" >"$cache/build-seconds"
+echo "$seconds s wall time, $(nproc) cores" >"$cache/build-time"
 echo "$stamp" >"$cache/stamp"
 echo "build_watcom: bwpp and bwlink in $cache/bin, the DOS headers in $cache/h ($seconds s)"
