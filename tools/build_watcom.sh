@@ -6,7 +6,8 @@
 # source the tools were built from, and the same source is not built again.
 #
 #   OPEN_WATCOM_SOURCE=...   the source: a folder (the top of an Open Watcom
-#                            v2 checkout) or a .tar.xz/.tar.gz of one
+#                            v2 checkout) or a .tar.xz/.tar.gz of one; unset,
+#                            the tools already in the cache are used
 #   OPEN_WATCOM_CACHE=...    where the tools go (default .cache/open-watcom)
 #
 # Afterwards: $cache/bin/bwpp, $cache/bin/bwlink, $cache/h/ and
@@ -17,6 +18,9 @@ repo=$(pwd)
 
 cache=${OPEN_WATCOM_CACHE:-$repo/.cache/open-watcom}
 source_path=${OPEN_WATCOM_SOURCE:-}
+built() { [ -f "$cache/stamp" ] && [ -x "$cache/bin/bwpp" ] && [ -x "$cache/bin/bwlink" ] && [ -f "$cache/h/stdint.h" ]; }
+# No source named: the tools built earlier (by make test, say) serve.
+if [ -z "$source_path" ] && built; then exit 0; fi
 if [ -z "$source_path" ]; then
     cat >&2 <<'TEXT'
 build_watcom: no Open Watcom. Either
@@ -42,10 +46,7 @@ if [ -d "$source_path" ]; then
 else
     stamp="tarball $(sha256sum "$source_path" | cut -d' ' -f1)"
 fi
-if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$stamp" ] &&
-   [ -x "$cache/bin/bwpp" ] && [ -x "$cache/bin/bwlink" ] && [ -f "$cache/h/stdint.h" ]; then
-    exit 0
-fi
+if built && [ "$(cat "$cache/stamp")" = "$stamp" ]; then exit 0; fi
 
 # Another build of the same cache (a second make in this work tree) waits here.
 mkdir -p "$cache"
