@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-# clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev and
-# libcli11-dev: korvanek-report; chromium: its HTML page tested headless;
-# nasm: the DOS start-up; xz-utils: the Open Watcom source tarball.
+# clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev,
+# libcli11-dev and libxlsxwriter-dev: korvanek-report; chromium: its HTML page
+# tested headless; python3-openpyxl and libreoffice-calc-nogui: its
+# spreadsheet read back and converted; nasm: the DOS start-up; xz-utils: the
+# Open Watcom source tarball.
 packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
-          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium nasm xz-utils)
+          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev libxlsxwriter-dev chromium
+          python3-openpyxl libreoffice-calc-nogui nasm xz-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
