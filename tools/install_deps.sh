@@ -4,16 +4,26 @@ set -euo pipefail
 # clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev,
 # libcli11-dev and libxlsxwriter-dev: korvanek-report; chromium: its HTML page
 # tested headless; python3-openpyxl and libreoffice-calc-nogui: its
-# spreadsheet read back and converted.
+# spreadsheet read back and converted; nasm: the DOS start-up; xz-utils: the
+# Open Watcom source tarball.
 packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
           clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev libxlsxwriter-dev chromium
-          python3-openpyxl libreoffice-calc-nogui)
+          python3-openpyxl libreoffice-calc-nogui nasm xz-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Open Watcom's compiler and linker for the DOS program (not a Debian
+# package): an installed one (WATCOM) is used as it is; else they are built
+# once from OPEN_WATCOM_SOURCE into .cache/open-watcom. With neither, the DOS
+# build says where to get them.
+if [ -z "${WATCOM:-}" ] && [ -n "${OPEN_WATCOM_SOURCE:-}" ]; then
+    "$(dirname "$0")/build_watcom.sh"
+fi
