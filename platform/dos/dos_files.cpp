@@ -70,6 +70,21 @@ uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t
     return 0;
 }
 
+uint16_t DosCommitFile(FileHandle handle)
+{
+    DosRegisters regs = {0x6800, handle, 0, 0};  // INT 21h AH=68h: commit file
+    if (!CallDos(&regs)) return 0;
+    // Error 1, invalid function: a DOS before 3.3, which writes at the close.
+    return regs.ax == 1 ? 0 : regs.ax;
+}
+
+uint16_t DosCommitDirectory()
+{
+    DosRegisters regs = {0x0D00, 0, 0, 0};  // INT 21h AH=0Dh: disk reset, writes every buffer
+    CallDos(&regs);  // reports nothing
+    return 0;
+}
+
 uint16_t DosCloseFile(FileHandle handle)
 {
     DosRegisters regs = {0x3E00, handle, 0, 0};  // INT 21h AH=3Eh: close

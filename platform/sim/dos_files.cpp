@@ -142,6 +142,18 @@ uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t
     return 0;
 }
 
+// The simulated disk holds every byte at once: a commit only meets faults.
+uint16_t DosCommitFile(FileHandle handle)
+{
+    if (uint16_t fault = Request(FileRequest::kCommit, NameOf(handle))) return fault;
+    return openFiles.count(handle) == 1 ? 0 : kInvalidHandle;
+}
+
+uint16_t DosCommitDirectory()
+{
+    return Request(FileRequest::kCommit, ".");
+}
+
 uint16_t DosCloseFile(FileHandle handle)
 {
     if (uint16_t fault = Request(FileRequest::kClose, NameOf(handle))) return fault;

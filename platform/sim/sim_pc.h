@@ -29,7 +29,8 @@ struct SimFile {
 
 // A DOS request the file layer made, for counting and for fault injection.
 // A replace is two of them, as on DOS: kDelete of the old name, then kRename.
-enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete, kRename };
+// kCommit names the file it writes out, or "." for the current directory.
+enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete, kRename, kCommit };
 
 struct FileFault {
     FileRequest request;
