@@ -16,7 +16,10 @@ struct DosRegisters {
 static bool CallDos(DosRegisters* regs)
 {
     bool failed;
-    asm volatile("int $0x21"
+    // CF cleared first: a DOS that lacks a function (AH=68h before 3.3)
+    // returns with AL=0 and the flags as they came.
+    asm volatile("clc\n\t"
+                 "int $0x21"
                  : "+a"(regs->ax), "+b"(regs->bx), "+c"(regs->cx), "+d"(regs->dx), "=@ccc"(failed)
                  :
                  : "memory");
@@ -74,7 +77,8 @@ uint16_t DosCommitFile(FileHandle handle)
 {
     DosRegisters regs = {0x6800, handle, 0, 0};  // INT 21h AH=68h: commit file
     if (!CallDos(&regs)) return 0;
-    // Error 1, invalid function: a DOS before 3.3, which writes at the close.
+    // Error 1, invalid function: a DOS without the request, which writes at
+    // the close.
     return regs.ax == 1 ? 0 : regs.ax;
 }
 
