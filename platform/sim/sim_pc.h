@@ -95,6 +95,8 @@ struct SimPc {
     std::map<uint16_t, int> readRequestsBySize;   // reads by bytes asked
     std::map<uint16_t, int> writeRequestsBySize;  // writes by bytes asked
     std::map<uint16_t, int> vbeCalls;             // INT 10h VBE calls by AX
+    int faultsMet = 0;                            // requests that met a fileFaults entry
+    int shortWrites = 0;                          // writes that stored less than asked (no space)
     int exitCode = 0;
 
     // Working state.
