@@ -88,27 +88,24 @@ bool WithoutWritePermission(const struct stat& status)
 
 // Opens the name for reading and writing, creating the file when it is
 // missing; exclusive: only as a new file. *made tells whether this open
-// made the file (it is then this request's to remove again). O_NOFOLLOW, so
-// a symbolic link is never followed; O_NONBLOCK, so a FIFO put there
+// made the file (it is then this request's to remove again). The first try
+// follows what the look before found (`existing`), so that one open does
+// it; a name that came or went meanwhile takes the other. O_NOFOLLOW, so a
+// symbolic link is never followed; O_NONBLOCK, so a FIFO put there
 // meanwhile cannot hold the open. Never truncates.
-int OpenForCreate(const char* name, bool exclusive, bool* made)
+int OpenForCreate(const char* name, bool existing, bool exclusive, bool* made)
 {
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool create = exclusive || !existing;
     for (;;) {
-        int fd = open(name, flags | O_CREAT | O_EXCL, 0666);
+        int fd = create ? open(name, flags | O_CREAT | O_EXCL, 0666) : open(name, flags);
         if (fd >= 0) {
-            *made = true;
+            *made = create;
             return fd;
         }
         if (errno == EINTR) continue;
-        if (errno != EEXIST || exclusive) return -1;
-        fd = open(name, flags);
-        if (fd >= 0) {
-            *made = false;
-            return fd;
-        }
-        // Gone again between the two opens: make it after all.
-        if (errno != EINTR && errno != ENOENT) return -1;
+        if (exclusive || errno != (create ? EEXIST : ENOENT)) return -1;
+        create = !create;
     }
 }
 
@@ -165,7 +162,8 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     BeginRequest();
     struct stat status;
     bool replaced = false;  // the name was taken from a file with other names
-    if (lstat(name, &status) == 0) {
+    bool existing = lstat(name, &status) == 0;
+    if (existing) {
         if (WithoutWritePermission(status) || NotARegularFile(status)) return kAccessDenied;
         if (HasOtherNames(status)) {
             if (unlink(name) != 0) return NameErrorOf(name, errno);
@@ -176,10 +174,10 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     // INT 21h AH=3Ch. The file is cut (ftruncate) only once it is known to
     // have no other name, also one linked there after the look above.
     bool made = false;
-    int fd = OpenForCreate(name, replaced, &made);
+    int fd = OpenForCreate(name, existing, replaced, &made);
     if (fd >= 0 && !made && fstat(fd, &status) == 0 && HasOtherNames(status)) {
         close(fd);
-        fd = unlink(name) == 0 ? OpenForCreate(name, true, &made) : -1;
+        fd = unlink(name) == 0 ? OpenForCreate(name, false, true, &made) : -1;
     }
     if (fd < 0) {
         uint16_t error = errno == EEXIST ? kAccessDenied : NameErrorOf(name, errno);
