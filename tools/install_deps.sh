@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-# clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev and
-# libcli11-dev: korvanek-report; chromium: its HTML page tested headless.
+# clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev,
+# libcli11-dev and libxlsxwriter-dev: korvanek-report; chromium: its HTML page
+# tested headless; python3-openpyxl and libreoffice-calc-nogui: its
+# spreadsheet read back and converted.
 packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
-          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium)
+          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev libxlsxwriter-dev chromium
+          python3-openpyxl libreoffice-calc-nogui)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
