@@ -7,6 +7,16 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
+# The Open Watcom source that the DOS build's compiler and linker are made
+# from, when neither an installed Open Watcom (WATCOM) nor another source is
+# named: the trimmed upstream tarball beside the repository, where there is one.
+OPEN_WATCOM_DEFAULT := ../shared/toolchains/open-watcom-v2-min-src.tar.xz
+ifeq ($(origin WATCOM)$(origin OPEN_WATCOM_SOURCE),undefinedundefined)
+ifneq ($(wildcard $(OPEN_WATCOM_DEFAULT)),)
+export OPEN_WATCOM_SOURCE := $(OPEN_WATCOM_DEFAULT)
+endif
+endif
+
 .PHONY: all build run test deps deps-test install freestanding asan fuzz-build fuzz dos dos-bench bench clean
 
 all: build
@@ -18,9 +28,13 @@ deps:
 deps-test:
 	@tools/install_deps.sh test
 
+# The Linux programs, and KORVANEK.EXE when an Open Watcom is at hand
+# (WATCOM or OPEN_WATCOM_SOURCE); make dos insists on it.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
+	@if [ -n "$$WATCOM$$OPEN_WATCOM_SOURCE" ]; then DOS_BUILD_DIR=$(BUILD)/dos tools/build_dos.sh; \
+	else echo "KORVANEK.EXE not built: no Open Watcom (set WATCOM or OPEN_WATCOM_SOURCE, see docs/reference.md)"; fi
 
 # A test run of this machine, saved in run/.
 run: build
@@ -39,7 +53,8 @@ install: build
 dos:
 	tools/build_dos.sh
 
-# Size of KORVANEK.EXE and the memory it holds while it runs.
+# Size of KORVANEK.EXE and the memory it holds while it runs; the time the
+# Open Watcom tools took to build.
 dos-bench: dos
 	tools/dos_size.sh
 

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # Building: nlohmann-json3-dev, libcli11-dev and libxlsxwriter-dev for
-# korvanek-report.
-build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev)
+# korvanek-report; nasm the DOS start-up; xz-utils the Open Watcom source
+# tarball.
+build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev nasm xz-utils)
 
 # Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
@@ -26,8 +27,17 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Open Watcom's compiler and linker for the DOS program (not a Debian
+# package): an installed one (WATCOM) is used as it is; else they are built
+# once from OPEN_WATCOM_SOURCE into .cache/open-watcom. With neither, the DOS
+# build says where to get them.
+if [ -z "${WATCOM:-}" ] && [ -n "${OPEN_WATCOM_SOURCE:-}" ]; then
+    "$(dirname "$0")/build_watcom.sh"
+fi
