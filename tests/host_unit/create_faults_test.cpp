@@ -156,7 +156,7 @@ TEST_F(CreateFaults, TheUmaskNeverMakesANewFileReadOnly)
         EXPECT_EQ(status.st_mode & 07777, c.mode);
         // A later create over it (a replace's scratch file, a second run) works.
         FileHandle again = 0;
-        EXPECT_EQ(DosOpenFile("0V7_482_.0AE", &again), 0);
+        EXPECT_EQ(DosOpenFile("0V7_482_.0AE", kOpenForReadingAndWriting, &again), 0);
         EXPECT_EQ(DosCloseFile(again), 0);
         umask(022);
         unlink("0V7_482_.0AE");
