@@ -416,7 +416,7 @@ TEST_F(SavingTest, ADirectoryThatCannotBeCommittedFailsTheSave)
         if (replacing) sim.files[kName] = SimFile{OldResults()};
         sim.fileFaults = {FileFault{FileRequest::kCommit, ".", 1, 29}};
         sim.keyScript = replacing ? std::vector<KeyBurst>{Keys({'a'}), Keys({'x'})} : std::vector<KeyBurst>{Keys({'x'})};
-        RunSimulatedOperation(SaveResults);
+        RunSimulatedOperation(SaveResultsOnly);
         EXPECT_EQ(sim.exitCode, 2);
         EXPECT_EQ(sim.fileFaults[0].occurrence, 0) << "the fault was met";
         ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
