@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev and
-# libcli11-dev: korvanek-report; chromium: its HTML page tested headless.
-packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
+# libcli11-dev: korvanek-report; chromium: its HTML page tested headless; bash
+# and dash: the shells the job-control tests run the program under.
+packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace bash dash
           clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium)
 missing=()
 for package in "${packages[@]}"; do

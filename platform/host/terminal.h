@@ -14,6 +14,9 @@ const int kPlatformFaultExitCode = 3;
 // then end the program with exit code 255 after a redraw that never blocks;
 // SIGTSTP gives the saved modes back until SIGCONT, which takes raw mode and
 // redraws the whole screen (at once where the kernel passes the stop over).
+// A job in the background (started with &, or after bg) leaves the terminal
+// to the shell: it draws nothing, sets no modes, and stops or ends there
+// with nothing sent; the SIGCONT of fg takes the terminal.
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and
