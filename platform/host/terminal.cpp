@@ -21,6 +21,8 @@ namespace {
 const int kEscapeTimeoutMs = 50;
 const int kKeyQueueSize = 1024;
 const uint8_t kCtrlC = 3;
+// How often a job in the background looks whether it has the terminal again.
+const int kForegroundLookMs = 100;
 
 int tty = -1;
 // The shell's modes, given back at a stop and on the way out, and raw mode
@@ -292,6 +294,22 @@ void TakeTerminalBack()
     resized = 1;
 }
 
+// From the program's own code: a job brought to the foreground without a
+// SIGCONT (bash's fg of a job that runs in the background sends none) takes
+// the terminal as the SIGCONT would have had it take it.
+void TakeTerminalIfBack()
+{
+    sigset_t continued, before;
+    sigemptyset(&continued);
+    sigaddset(&continued, SIGCONT);
+    sigprocmask(SIG_BLOCK, &continued, &before);
+    if (terminalStarted && !restored && !rawModeSet && tcgetpgrp(tty) == getpgrp()) {
+        TakeTerminalBack();
+        if (!rawModeSet) FailPlatform("nastaveni terminalu", errno);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void OnStopSignal(int)
 {
     int savedErrno = errno;
@@ -525,9 +543,10 @@ void MarkScreenChanged()
 void FlushScreen()
 {
     if (tty < 0 || restored) return;
-    // A job in the background (bg) leaves the terminal to the shell; the
-    // SIGCONT of its fg draws the whole screen again.
+    // A job in the background (bg) leaves the terminal to the shell; its fg
+    // draws the whole screen again.
     if (!InForeground()) return;
+    TakeTerminalIfBack();
     if (resized) {
         resized = 0;
         QueryTerminalSize();
@@ -590,24 +609,34 @@ int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
     // came outside it (the program stopped in a read from the background,
     // say) has asked for a redraw already: the wait ends at once for it,
     // unless the job is in the background, where nothing is drawn until the
-    // SIGCONT of fg ends the wait. SIGCONT is held from that look to the
-    // wait, so none slips between.
+    // job is in the foreground again: the SIGCONT of fg ends the wait, and
+    // as bash's fg of a job that runs sends none, a wait in the background
+    // also ends every kForegroundLookMs to look. SIGCONT is held from that
+    // look to the wait, so none slips between.
     sigset_t continued, before;
     sigemptyset(&continued);
     sigaddset(&continued, SIGCONT);
     sigprocmask(SIG_BLOCK, &continued, &before);
-    if (resized && InForeground()) {
+    TakeTerminalIfBack();
+    bool foreground = InForeground();
+    if (resized && foreground) {
         sigprocmask(SIG_SETMASK, &before, nullptr);
         errno = EINTR;  // as if the resize had come inside the wait
         return -1;
     }
+    int waitMs = timeoutMs;
+    if (!foreground && (waitMs < 0 || waitMs > kForegroundLookMs)) waitMs = kForegroundLookMs;
     sigset_t waitMask = before;
     sigdelset(&waitMask, SIGWINCH);
     sigdelset(&waitMask, SIGCONT);
-    struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
-    int ready = ppoll(waits, (nfds_t)count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    struct timespec timeout = {waitMs / 1000, (long)(waitMs % 1000) * 1000000L};
+    int ready = ppoll(waits, (nfds_t)count, waitMs < 0 ? nullptr : &timeout, &waitMask);
     int error = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (ready == 0 && waitMs != timeoutMs) {
+        ready = -1;  // ended early to look, as a signal ends it
+        error = EINTR;
+    }
     errno = error;
     return ready;
 }

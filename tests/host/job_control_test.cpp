@@ -425,9 +425,9 @@ void PrintTo(const StopCase& c, std::ostream* out)
 class BackgroundStop : public testing::TestWithParam<StopCase> {};
 
 // SIGTSTP stops a job in the background with nothing sent to the terminal,
-// and one fg brings it back (as it brings back one that was not stopped):
-// its screen drawn, raw mode taken, its keys read; its end gives the shell
-// its modes as they were.
+// and one fg brings it back, as it brings back one that was not stopped
+// (bash then sends no SIGCONT): its screen drawn, raw mode taken, its keys
+// read; its end gives the shell its modes as they were.
 TEST_P(BackgroundStop, OneFgBringsItBack)
 {
     const StopCase& c = GetParam();
@@ -472,9 +472,11 @@ TEST_P(BackgroundStop, OneFgBringsItBack)
 
 INSTANTIATE_TEST_SUITE_P(Shells, BackgroundStop,
                          testing::Values(StopCase{"BashAfterBg", Shell::kBash, false, true},
+                                         StopCase{"BashAfterBgNotStopped", Shell::kBash, false, false},
                                          StopCase{"BashStartedWithAmpersand", Shell::kBash, true, true},
                                          StopCase{"BashStartedWithAmpersandNotStopped", Shell::kBash, true, false},
                                          StopCase{"DashAfterBg", Shell::kDash, false, true},
+                                         StopCase{"DashAfterBgNotStopped", Shell::kDash, false, false},
                                          StopCase{"DashStartedWithAmpersand", Shell::kDash, true, true},
                                          StopCase{"DashStartedWithAmpersandNotStopped", Shell::kDash, true, false}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });

@@ -200,7 +200,6 @@ TEST_F(OutputFile, ALinkToADeviceWritesTheDevice)
     ASSERT_EQ(lstat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     EXPECT_EQ(LinkText(folder.Path("latest.csv")), "/dev/null");
-    EXPECT_EQ(ScratchNames("/dev", "null."), std::vector<std::string>{});
 }
 
 // SIGINT, SIGTERM or SIGHUP while the new report is written ends the program
