@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <set>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/sim/sim_pc.h"
 #include "results/saving.h"
 #include "tests/common/sim_scenario.h"
@@ -180,6 +180,7 @@ TEST_P(DosScenario, ShowsWhatTheSimulatedPcShows)
     DosBoxRun run = RunProgram(scenario);
     ASSERT_TRUE(run.completed) << run.error;
     ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
+    EXPECT_EQ(SavedDescriptionFault(scenario, run.transcript), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, DosScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),

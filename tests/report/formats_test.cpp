@@ -5,6 +5,8 @@
 #include <limits.h>
 #include <string.h>
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include "korvanek_version.h"
 #include "report/report.h"
 #include "tests/report/report_fixtures.h"
 
@@ -139,7 +141,7 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
     // Codes without a name show nothing, -1 bytes is 0 MB and 0110h is 1.16, as on the viewer.
     std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65535 kB", "0 kB",
                                      "-2147483648 kB", "1.16", "", "0/17", "0 MB", "1 MB", "2147483647 B/s",
-                                     "0 B/s"};
+                                     "-"};  // a rate of 0 was not measured
     EXPECT_EQ(cells.rows[0], first);
     EXPECT_EQ(cells.rows[1], edge);
 }
@@ -154,7 +156,7 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
     EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
     EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
     EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
-    EXPECT_EQ(cells.rows[1][14], "0 B/s (0x)");
+    EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
@@ -240,6 +242,49 @@ TEST(ReportTable, ForATerminalWidthTheColumnsComeInBandsThatFitIt)
     EXPECT_EQ(table, Table(report)) << "no width: one line per machine";
 }
 
+// The rule lines of a table, one for each band.
+std::vector<std::string> Rules(const std::string& table)
+{
+    std::vector<std::string> rules;
+    for (const std::string& line : Lines(table))
+        if (line.rfind("--", 0) == 0) rules.push_back(line);
+    return rules;
+}
+
+// A column that ends exactly at the end of the line still belongs to its
+// band. At every width where one of the unbanded table's columns ends, the
+// first band is the unbanded table up to there; one cell narrower, that
+// column starts the next band.
+TEST(ReportTable, AColumnThatFillsTheLineExactlyStaysInItsBand)
+{
+    Report report = ReportOf(TwoMachines());
+    const std::string whole = Rules(Table(report)).at(0);
+    std::vector<size_t> columnEnds;
+    for (size_t at = 0; at < whole.size(); ++at)
+        if (whole[at] == '-' && (at + 1 == whole.size() || whole[at + 1] == ' ')) columnEnds.push_back(at + 1);
+    size_t widthsTried = 0;
+    for (size_t i = 2; i < columnEnds.size(); ++i) {
+        size_t width = columnEnds[i];
+        if (width - 1 < 40) continue;  // the narrowest table the program lays out
+        ++widthsTried;
+        std::string table;
+        WriteTable(report, width, &table);
+        std::vector<std::string> rules = Rules(table);
+        EXPECT_EQ(rules.at(0), whole.substr(0, width)) << "at width " << width << ":\n" << table;
+        table.clear();
+        WriteTable(report, width - 1, &table);
+        rules = Rules(table);
+        EXPECT_EQ(rules.at(0), whole.substr(0, columnEnds[i - 1])) << "at width " << width - 1 << ":\n" << table;
+        ASSERT_GE(rules.size(), 2u);
+        // The file column again, then that column.
+        const size_t columnStart = whole.rfind(' ', columnEnds[i] - 1) + 1;
+        const std::string start = whole.substr(0, columnEnds[0]) + "  " + whole.substr(columnStart, width - columnStart);
+        EXPECT_EQ(rules[1].substr(0, start.size() + 1), rules[1].size() > start.size() ? start + " " : start)
+            << "at width " << width - 1 << ", the column starts the next band:\n" << table;
+    }
+    EXPECT_GE(widthsTried, 3u) << whole;
+}
+
 TEST(ReportTable, CellTextsWrapAtSpacesOrBetweenCharactersByTheirCells)
 {
     const struct {
@@ -284,7 +329,7 @@ TEST(ReportTable, WideFileNamesStayAligned)
 
 // RFC 4180: fields split by commas, quoted fields with doubled quotes,
 // records ended by CRLF. Fails the test on anything else.
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text, char separator = ',')
 {
     std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
     for (size_t at = 0; at < text.size();) {
@@ -306,10 +351,10 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
                 }
                 field += text[at];
             }
-            if (at < text.size() && text[at] != ',' && text[at] != '\r') ADD_FAILURE() << "text after a quote";
+            if (at < text.size() && text[at] != separator && text[at] != '\r') ADD_FAILURE() << "text after a quote";
             continue;
         }
-        if (text[at] == ',') {
+        if (text[at] == separator) {
             records.back().push_back("");
             ++at;
         } else if (text[at] == '\r') {
@@ -325,10 +370,10 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
     return records;
 }
 
-std::string Csv(const Report& report)
+std::string Csv(const Report& report, char separator = ',')
 {
     std::string out;
-    WriteCsv(report, &out);
+    WriteCsv(report, &out, separator);
     return out;
 }
 
@@ -348,7 +393,7 @@ TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
                                       "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
                                       "1065287680", "264175616", "32768", "5242880", "1242778"};
     std::vector<std::string> edge = {"lab/EDGE.RES", "0", "", "0x108", "3", "0", "65535", "15168", "0", "32768",
-                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "0", "-7"};
+                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
     EXPECT_EQ(records[1], first);
     EXPECT_EQ(records[2], edge);
     EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
@@ -366,15 +411,16 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
     EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
               (std::vector<std::string>{"2.4", "", "1"}));
     EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"-1.35e-05", "", "0"}))
-        << "-7 against 517824: three significant digits, not 0";
+              (std::vector<std::string>{"-1.35e-05", "", ""}))
+        << "-7 against 517824: three significant digits, not 0; a rate not measured has no ratio";
 }
 
+// The machines of a JSON document.
 nlohmann::json Json(const Report& report)
 {
     std::string out;
     WriteJson(report, &out);
-    return nlohmann::json::parse(out);
+    return nlohmann::json::parse(out)["machines"];
 }
 
 TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
@@ -410,7 +456,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
     std::string text;
     WriteJson(ReportOf(TwoMachines()), &text);
     std::vector<std::string> keys;
-    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text);
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text)["machines"];
     for (auto it = ordered[0].begin(); it != ordered[0].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "file", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
@@ -428,14 +474,190 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_EQ(machines[0]["cpuScoreRatio"], 2.4);
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
-    EXPECT_EQ(machines[1]["diskBlockRateRatio"], 0.0);
+    EXPECT_TRUE(machines[1]["diskBlockRateRatio"].is_null()) << "a rate not measured has no ratio";
     EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
+}
+
+// ---- summaries, chosen columns and the separator in CSV and JSON ----------
+
+// Four machines in two folders and two classes; the disk of two not measured.
+Report FourMachines(const std::string& groupBy)
+{
+    Report report = ReportOf({
+        Machine(ResultBytes().U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 900).S32(layout::kDiskByteRate, 2000)
+                    .S32(layout::kDiskBlockRate, 90000),
+                "lab/xt/A.RES"),
+        Machine(ResultBytes().U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 1101).S32(layout::kDiskByteRate, 0)
+                    .S32(layout::kDiskBlockRate, 110000),
+                "lab/xt/B.RES"),
+        Machine(ResultBytes().U8(layout::kCpuClass, 4).S32(layout::kCpuScore, 1200000).S32(layout::kDiskByteRate, 0)
+                    .S32(layout::kDiskBlockRate, 0),
+                "lab/p5/C.RES"),
+        Machine(ResultBytes().U8(layout::kCpuClass, 4).S32(layout::kCpuScore, 1000000).S32(layout::kDiskByteRate, 0),
+                "D.RES"),
+    });
+    report.summary = SummarizeMachines(report.machines, groupBy);
+    return report;
+}
+
+TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
+{
+    Summary all = FourMachines("").summary;
+    ASSERT_EQ(all.groups.size(), 1u);
+    const SummaryGroup& group = all.groups[0];
+    EXPECT_EQ(group.count, 4u);
+    const FigureStats& cpu = group.figures[kCpuScoreFigure];
+    EXPECT_EQ(cpu.measured, 4u);
+    EXPECT_EQ(*cpu.minimum, 900);
+    EXPECT_EQ(*cpu.median, (1101 + 1000000) / 2.0) << "an even count: the mean of the middle two";
+    EXPECT_EQ(*cpu.maximum, 1200000);
+    const FigureStats& bytes = group.figures[kDiskByteRateFigure];
+    EXPECT_EQ(bytes.measured, 1u) << "a rate of 0 was not measured";
+    EXPECT_EQ(*bytes.minimum, 2000);
+    EXPECT_EQ(*bytes.median, 2000);
+    EXPECT_EQ(*bytes.maximum, 2000);
+    const FigureStats& blocks = group.figures[kDiskBlockRateFigure];
+    EXPECT_EQ(blocks.measured, 3u);
+    EXPECT_EQ(*blocks.median, 110000) << "an odd count: the middle one";
+
+    // Groups in the order of their values: codes by number, folders by name.
+    Summary byClass = FourMachines("selectedCpuClass").summary;
+    ASSERT_EQ(byClass.groups.size(), 2u);
+    EXPECT_EQ(byClass.groupHeading, "Udany typ CPU");
+    EXPECT_EQ(byClass.groups[0].name, "80286 a nizsi");
+    EXPECT_EQ(*byClass.groups[0].value, 1);
+    EXPECT_EQ(byClass.groups[1].name, "Pentium 1-4");
+    EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].minimum) << "none measured in the group";
+    Summary byFolder = FourMachines("folder").summary;
+    std::vector<std::string> folders;
+    for (const SummaryGroup& g : byFolder.groups) folders.push_back(g.name + ":" + std::to_string(g.count));
+    EXPECT_EQ(folders, (std::vector<std::string>{".:1", "lab/p5:1", "lab/xt:2"}));
+}
+
+TEST(ReportSummary, TableBlockAfterTheMachines)
+{
+    Report report = FourMachines("selectedCpuClass");
+    std::string table = Table(report);
+    size_t title = table.find("\nSouhrn podle: Udany typ CPU\n");
+    ASSERT_NE(title, std::string::npos) << table;
+    TableCells machines = ReadTable(table.substr(0, title));
+    EXPECT_EQ(machines.rows.size(), 4u);
+    TableCells groups = ReadTable(table.substr(table.find('\n', title + 1) + 1));
+    ASSERT_EQ(groups.rows.size(), 2u);
+    EXPECT_EQ(groups.headings[0], "Udany typ CPU");
+    EXPECT_EQ(groups.headings[1], "Pocet stroju");
+    EXPECT_EQ(groups.headings[2], "Vykon hlavniho procesoru min");
+    EXPECT_EQ(groups.rows[0], (std::vector<std::string>{"80286 a nizsi", "2", "900 jednotek", "1000.5 jednotek",
+                                                         "1101 jednotek", "2000 B/s", "2000 B/s", "2000 B/s",
+                                                         "90000 B/s", "100000 B/s", "110000 B/s"}));
+    EXPECT_EQ(groups.rows[1][5], "-") << "no rate measured in the group";
+    // Without --group-by, one block for the whole set.
+    EXPECT_NE(Table(FourMachines("")).find("\nSouhrn vsech stroju\n"), std::string::npos);
+}
+
+TEST(ReportSummary, CsvRecordsOfTheirOwnKindOnlyWhenGrouped)
+{
+    EXPECT_EQ(Csv(FourMachines("")).rfind("file,", 0), 0u) << "no --group-by: the machines' CSV as ever";
+    std::vector<std::vector<std::string>> records = ReadCsv(Csv(FourMachines("folder")));
+    ASSERT_EQ(records.size(), 1u + 4 + 3);
+    std::vector<std::string> heading = records[0];
+    EXPECT_EQ(heading[0], "record");
+    EXPECT_EQ(heading[1], "file");
+    auto at = [&](const std::string& name) {
+        return (size_t)(std::find(heading.begin(), heading.end(), name) - heading.begin());
+    };
+    ASSERT_LT(at("diskBlockRateMax"), heading.size());
+    for (size_t i = 1; i < records.size(); ++i) ASSERT_EQ(records[i].size(), heading.size()) << "record " << i;
+    EXPECT_EQ(records[1][0], "machine");
+    EXPECT_EQ(records[1][at("group")], "");
+    const std::vector<std::string>& xt = records[7];
+    EXPECT_EQ(xt[0], "group");
+    EXPECT_EQ(xt[at("file")], "");
+    EXPECT_EQ(xt[at("group")], "lab/xt");
+    EXPECT_EQ(xt[at("count")], "2");
+    EXPECT_EQ(xt[at("cpuScoreMedian")], "1000.5");
+    EXPECT_EQ(xt[at("diskByteRateMeasured")], "1");
+    EXPECT_EQ(records[6][at("diskByteRateMin")], "") << "lab/p5 has no rate measured";
+}
+
+TEST(ReportSummary, JsonSummaryAndTheDocumentAroundIt)
+{
+    std::string text;
+    WriteJson(FourMachines("selectedCpuClass"), &text);
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
+    std::vector<std::string> keys;
+    for (auto it = document.begin(); it != document.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"schemaVersion", "generator", "reference", "machines", "summary"}));
+    EXPECT_EQ(document["schemaVersion"], 1);
+    EXPECT_EQ(document["generator"]["name"], "korvanek-report");
+    EXPECT_EQ(document["generator"]["version"], KORVANEK_VERSION);
+    EXPECT_EQ(document["summary"]["groupBy"], "selectedCpuClass");
+    nlohmann::json expected = nlohmann::json::parse(R"({
+        "group": "80286 a nizsi", "groupValue": 1, "count": 2,
+        "cpuScore": {"measured": 2, "min": 900, "median": 1000.5, "max": 1101},
+        "diskByteRate": {"measured": 1, "min": 2000, "median": 2000, "max": 2000},
+        "diskBlockRate": {"measured": 2, "min": 90000, "median": 100000, "max": 110000}})");
+    EXPECT_EQ(nlohmann::json(document["summary"]["groups"][0]), expected);
+    EXPECT_TRUE(document["summary"]["groups"][1]["diskByteRate"]["min"].is_null());
+    EXPECT_TRUE(document["machines"][1]["diskByteRate"].is_null()) << "not measured";
+    EXPECT_EQ(document["machines"][0]["diskByteRate"], 2000);
+
+    std::string whole;
+    WriteJson(FourMachines(""), &whole);
+    nlohmann::json all = nlohmann::json::parse(whole)["summary"];
+    EXPECT_TRUE(all["groupBy"].is_null());
+    EXPECT_TRUE(all["groups"][0]["group"].is_null());
+    EXPECT_EQ(all["groups"][0]["count"], 4);
+}
+
+TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 621389), "REF.RES");
+    Report report = ReportOf(TwoMachines(), &reference);
+    report.columns = {"cpuScoreRatio", "detectedNpu", "heapFree", "file", "cpuScore", "xmsLargestKb"};
+    std::string text = Table(report);
+    TableCells table = ReadTable(text.substr(text.find("\n\n") + 2));  // after the reference's line
+    EXPECT_EQ(table.headings, (std::vector<std::string>{"Vykon hlavniho procesoru (pomer)", "Zjisteny typ NPU",
+                                                        "Volna konvencni pamet", "Soubor",
+                                                        "Vykon hlavniho procesoru", "Nejvetsi blok pameti XMS"}));
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1242778 jednotek",
+                                                       "15168 kB"}))
+        << "a ratio with a column of its own is not repeated in its figure's cell";
+    std::vector<std::vector<std::string>> csv = ReadCsv(Csv(report));
+    EXPECT_EQ(csv[0], report.columns);
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "32768", "lab/P133.RES", "1242778", "15168"}));
+    std::string json;
+    WriteJson(report, &json);
+    nlohmann::ordered_json machine = nlohmann::ordered_json::parse(json)["machines"][0];
+    std::vector<std::string> keys;
+    for (auto it = machine.begin(); it != machine.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"cpuScoreRatio", "detectedNpu", "detectedNpuName", "heapFree", "file",
+                                              "cpuScore", "xmsLargestKb"}))
+        << "a code is followed by its name";
+    // Without a choice the figure's cell carries its ratio.
+    report.columns.clear();
+    text = Table(report);
+    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1242778 jednotek (2.0x)");
+}
+
+TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
+{
+    Report report = ReportOf({Machine(ResultBytes().Description("a;b, c").S32(layout::kCpuScore, 5), "x;y.RES")});
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 2), "REF.RES");
+    report.hasReference = true;
+    report.reference = reference;
+    report.ratios = {RatiosOf(report.machines[0], reference)};
+    report.columns = {"file", "machineDescription", "cpuScoreRatio"};
+    std::string text = Csv(report, ';');
+    EXPECT_EQ(text, "file;machineDescription;cpuScoreRatio\r\n\"x;y.RES\";\"a;b, c\";2.5\r\n")
+        << "a field that holds the separator is quoted; a ratio keeps its decimal point";
+    EXPECT_EQ(ReadCsv(text, ';')[1], (std::vector<std::string>{"x;y.RES", "a;b, c", "2.5"}));
 }
 
 std::string Html(const Report& report)
 {
     std::string out;
-    WriteHtml(report, "cpuScore", false, &out);
+    WriteHtml(report, HtmlOptions(), &out);
     return out;
 }
 
@@ -446,13 +668,21 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// The page's machines: the JSON block its script builds the page from.
+nlohmann::json PageData(const std::string& page)
+{
+    const std::string start = "<script type=\"application/json\" id=\"report-data\">";
+    size_t at = page.find(start);
+    if (at == std::string::npos) return nullptr;
+    at += start.size();
+    return nlohmann::json::parse(page.substr(at, page.find("</script>", at) - at));
+}
+
 TEST(ReportHtml, OnePageWithNothingFromOutside)
 {
     std::string page = Html(ReportOf(TwoMachines()));
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_EQ(Count(page, "<script"), 1u);
-    EXPECT_EQ(Count(page, "<tr data-index="), 2u);
-    EXPECT_EQ(Count(page, "<rect class=\"bar\""), 6u) << "three charts of two bars";
+    EXPECT_EQ(Count(page, "<script"), 2u) << "the data and the page's own";
     EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
     // The SVG namespace is a name, not a load; nothing else names a place.
     std::string rest = page;
@@ -461,8 +691,37 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
         EXPECT_EQ(rest.find(load), std::string::npos) << load;
     EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\"><div>Vykon hlavniho procesoru</div></th>"),
               std::string::npos);
-    // The empty description's bar carries the file name instead.
-    EXPECT_NE(page.find(">lab/EDGE.RES</text>"), std::string::npos);
+
+    nlohmann::json data = PageData(page);
+    ASSERT_FALSE(data.is_null());
+    EXPECT_EQ(data["count"], 2);
+    EXPECT_EQ(data["cells"][0]["texts"], nlohmann::json::array({"lab/P133.RES", "lab/EDGE.RES"}));
+    // The empty description's label is the file name.
+    EXPECT_EQ(data["labels"], nlohmann::json::array({"P133, 64 MB RAM", "lab/EDGE.RES"}));
+    // A disk rate of 0 was not measured: a dash in the table, no bar, no number.
+    int blockRate = ColumnOfSortField(Report(), "diskBlockRate");
+    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s", "-"}));
+    ASSERT_EQ(data["charts"].size(), 3u);
+    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s", "nezmereno"}));
+    EXPECT_GT(data["charts"][2]["bars"][0], 50);
+    EXPECT_EQ(data["charts"][2]["bars"][1], -1);
+    EXPECT_EQ(data["charts"][2]["order"], nlohmann::json::array({0}));
+    // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1242778 jednotek", "-7 jednotek"}));
+    EXPECT_EQ(data["charts"][0]["bars"][1], -1);
+}
+
+TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824), "REF.RES");
+    nlohmann::json data = PageData(Html(ReportOf(TwoMachines(), &reference)));
+    ASSERT_FALSE(data.is_null());
+    int blockRate = ColumnOfSortField(Report(), "diskBlockRate"), cpu = ColumnOfSortField(Report(), "cpuScore");
+    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "-"}));
+    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1242778 jednotek (2.4x)");
+    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "nezmereno"}));
+    EXPECT_EQ(data["reference"], -1) << "the reference file is not among the rows";
+    EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517824 jednotek).");
 }
 
 // ---- hostile bytes ------------------------------------------------------------
@@ -489,7 +748,7 @@ TEST(ReportHostileBytes, NoFormatPassesOnAControlCode)
     Report report = ReportOf(HostileMachines());
     std::string table = Table(report), csv = Csv(report), json, html;
     WriteJson(report, &json);
-    WriteHtml(report, "cpuScore", false, &html);
+    WriteHtml(report, HtmlOptions(), &html);
     EXPECT_EQ(ControlCodeFault(table, false), "");
     EXPECT_EQ(ControlCodeFault(csv, true), "");
     EXPECT_EQ(ControlCodeFault(json, false), "");
@@ -522,14 +781,133 @@ TEST(ReportHostileBytes, CsvAndJsonGiveTheTextsBackWhole)
 
 TEST(ReportHostileBytes, PageHoldsTheirMarkupOnlyAsText)
 {
-    std::string page = Html(ReportOf(HostileMachines()));
-    EXPECT_EQ(Count(page, "<script"), 1u);
+    std::vector<MachineRecord> machines = HostileMachines();
+    std::string page = Html(ReportOf(machines));
+    EXPECT_EQ(Count(page, "<script"), 2u);
     EXPECT_EQ(Count(page, "<img"), 0u);
     EXPECT_EQ(Count(page, "onmouseover='"), 0u);
     EXPECT_EQ(Count(page, "<b>"), 0u);
-    EXPECT_NE(page.find("&lt;/td&gt;&lt;/tr&gt;&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(page.find("&#39; onmouseover=&#39;alert(3)&#39; &quot;&amp;amp;"), std::string::npos);
-    EXPECT_EQ(Count(page, "<tr data-index="), 4u);
+    // In the data block no character that could end it or start markup.
+    size_t start = page.find("id=\"report-data\">"), end = page.find("</script>", start);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(page.substr(start + 18, end - start - 18).find_first_of("<>&'"), std::string::npos);
+    // The texts come back whole from it.
+    nlohmann::json data = PageData(page);
+    ASSERT_FALSE(data.is_null());
+    ASSERT_EQ(data["count"], 4);
+    int description = ColumnOfSortField(Report(), "machineDescription"), oem = ColumnOfSortField(Report(), "vesaOemName");
+    for (size_t i = 0; i < machines.size(); ++i) {
+        EXPECT_EQ(data["cells"][0]["texts"][i], SafeText(machines[i].path));
+        EXPECT_EQ(data["cells"][description]["texts"][i], machines[i].description);
+        EXPECT_EQ(data["cells"][oem]["texts"][i], machines[i].oemName);
+    }
+    EXPECT_EQ(data["cells"][description]["texts"][1], "</td></tr><script>alert(1)</script><img src=x onerror=alert(2)>");
 }
+
+std::string Utf8(uint32_t codePoint)
+{
+    std::string text;
+    if (codePoint < 0x80) {
+        text += (char)codePoint;
+    } else if (codePoint < 0x800) {
+        text += (char)(0xC0 | codePoint >> 6);
+        text += (char)(0x80 | (codePoint & 0x3F));
+    } else {
+        text += (char)(0xE0 | codePoint >> 12);
+        text += (char)(0x80 | (codePoint >> 6 & 0x3F));
+        text += (char)(0x80 | (codePoint & 0x3F));
+    }
+    return text;
+}
+
+// Each format as text, and the text of a machine's field as read back from
+// CSV and JSON.
+struct Formats {
+    std::string table, csv, json, html;
+    std::vector<std::vector<std::string>> csvRecords;
+    nlohmann::json jsonObjects;
+};
+
+Formats AllFormats(const Report& report)
+{
+    Formats formats;
+    formats.table = Table(report);
+    formats.csv = Csv(report);
+    WriteJson(report, &formats.json);
+    formats.html = Html(report);
+    formats.csvRecords = ReadCsv(formats.csv);
+    formats.jsonObjects = nlohmann::json::parse(formats.json)["machines"];
+    return formats;
+}
+
+// A file name with a code at either end of each range the safe text maps,
+// or just outside one: the C0 codes and DEL become the PC's glyphs of the
+// same code, the C1 codes and the marks that reorder text U+FFFD, the codes
+// beside them stay. Each format shows the same text for the name, and none
+// holds the code itself once it is mapped.
+TEST(ReportHostileBytes, FileNamesAtTheEdgesOfEachControlRange)
+{
+    const std::string kReplaced = "\ufffd";
+    const struct {
+        uint32_t code;
+        std::string shown;
+    } cases[] = {
+        {0x0000, " "},        {0x0001, "\u263a"}, {0x001F, "\u25bc"}, {0x0020, " "},    // C0
+        {0x007E, "~"},        {0x007F, "\u2302"},                                       // DEL
+        {0x0080, kReplaced},  {0x009F, kReplaced}, {0x00A0, "\u00a0"},                  // C1
+        {0x061B, "\u061b"},   {0x061C, kReplaced}, {0x061D, "\u061d"},                  // Arabic letter mark
+        {0x200D, "\u200d"},   {0x200E, kReplaced}, {0x200F, kReplaced}, {0x2010, "\u2010"},  // LRM, RLM
+        {0x2029, "\u2029"},   {0x202A, kReplaced}, {0x202E, kReplaced}, {0x202F, "\u202f"},  // embeddings, overrides
+        {0x2065, "\u2065"},   {0x2066, kReplaced}, {0x2069, kReplaced}, {0x206A, "\u206a"},  // isolates
+    };
+    for (const auto& c : cases) {
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", (unsigned)c.code);
+        const std::string raw = Utf8(c.code);
+        const std::string shown = "lab/a" + c.shown + "b.RES";
+        Formats out = AllFormats(ReportOf({Machine(ResultBytes(), "lab/a" + raw + "b.RES")}));
+        ASSERT_EQ(out.csvRecords.size(), 2u) << code;
+        EXPECT_EQ(out.csvRecords[1][0], shown) << code << " in CSV";
+        EXPECT_EQ(out.jsonObjects[0]["file"], shown) << code << " in JSON";
+        EXPECT_NE(out.table.find(shown), std::string::npos) << code << " in the table\n" << out.table;
+        EXPECT_NE(out.html.find(shown), std::string::npos) << code << " on the page";
+        for (const std::string* text : {&out.table, &out.csv, &out.json, &out.html}) {
+            EXPECT_EQ(ControlCodeFault(*text, text == &out.csv), "") << code;
+            if (raw != c.shown) {
+                EXPECT_EQ(text->find(raw), std::string::npos) << code << " passed on";
+            }
+        }
+    }
+}
+
+// Texts from the file are CP437: a byte at the edge of the C0, DEL and C1
+// ranges is the PC's glyph for it in every format (0x00 and 0xFF a blank),
+// never a control code.
+TEST(ReportHostileBytes, RecordTextBytesAtTheControlRangesEdgesAreTheirGlyphs)
+{
+    const struct {
+        uint8_t byte;
+        const char* shown;
+    } cases[] = {
+        {0x00, " "},      {0x01, "\u263a"}, {0x1F, "\u25bc"}, {0x20, " "},      {0x7E, "~"},
+        {0x7F, "\u2302"}, {0x80, "\u00c7"}, {0x9F, "\u0192"}, {0xA0, "\u00e1"}, {0xFF, " "},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("a") + (char)c.byte + "b";
+        const std::string shown = std::string("a") + c.shown + "b";
+        Formats out = AllFormats(ReportOf({Machine(ResultBytes().Description(text).Oem(text), "lab/P.RES")}));
+        ASSERT_EQ(out.csvRecords.size(), 2u) << (int)c.byte;
+        ASSERT_EQ(out.csvRecords[1].size(), 19u) << (int)c.byte;
+        EXPECT_EQ(out.csvRecords[1][2], shown) << (int)c.byte << " in the CSV description";
+        EXPECT_EQ(out.csvRecords[1][12], shown) << (int)c.byte << " in the CSV OEM text";
+        EXPECT_EQ(out.jsonObjects[0]["machineDescription"], shown) << (int)c.byte;
+        EXPECT_EQ(out.jsonObjects[0]["vesaOemName"], shown) << (int)c.byte;
+        EXPECT_NE(out.table.find(shown), std::string::npos) << (int)c.byte << " in the table";
+        EXPECT_NE(out.html.find(shown), std::string::npos) << (int)c.byte << " on the page";
+        for (const std::string* format : {&out.table, &out.csv, &out.json, &out.html})
+            EXPECT_EQ(ControlCodeFault(*format, format == &out.csv), "") << (int)c.byte;
+    }
+}
+
 
 }  // namespace
