@@ -299,6 +299,7 @@ void TakeTerminalBack()
 // the terminal as the SIGCONT would have had it take it.
 void TakeTerminalIfBack()
 {
+    if (!terminalStarted || restored || rawModeSet) return;  // the usual case, with no system call
     sigset_t continued, before;
     sigemptyset(&continued);
     sigaddset(&continued, SIGCONT);
