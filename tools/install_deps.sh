@@ -2,15 +2,23 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # clang and libclang-rt-14-dev: the libFuzzer targets; nlohmann-json3-dev and
-# libcli11-dev: korvanek-report; chromium: its HTML page tested headless.
+# libcli11-dev: korvanek-report; chromium: its HTML page tested headless;
+# nodejs and nasm: the tests on 8086 and 286 PCs in DOSBox-X (below).
 packages=(g++ cmake make pkg-config libgtest-dev libvterm-dev faketime dosbox strace
-          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium)
+          clang libclang-rt-14-dev nlohmann-json3-dev libcli11-dev chromium nodejs nasm)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+# Debian's nodejs comes without npm; other builds of it bring their own.
+command -v npm >/dev/null 2>&1 || dpkg -s npm >/dev/null 2>&1 || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# DOSBox-X (WebAssembly) from the npm package emulators, for the tests of
+# 8086 and 286 PCs (tests/dosx/), into .cache/emulators of the work tree.
+"$(dirname "$0")/install_dosx.sh"
