@@ -154,6 +154,10 @@ CheckKeyHook:
         movw    %cs:queueHead, %bx
         cmpw    %cs:queueTail, %bx
         jne     3f
+        // DOSBox-X's DOS looks at the keyboard (for Ctrl-C, Ctrl-S) while it
+        // writes to the console: those checks are no wait of the program.
+        cmpw    $kServiceSegment, %cs:callerCs
+        jae     4f
         incw    %cs:emptyChecks
         cmpw    $kWaitChecks, %cs:emptyChecks
         jb      4f

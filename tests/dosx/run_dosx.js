@@ -26,10 +26,18 @@
 // code never leaves it: the autoexec notes what it needs on the console or
 // in files, and this script ends the emulator once the marker is seen. The
 // configuration DOSBox-X took is read back with `config -get`, as an
-// unknown cputype silently falls back to auto.
+// unknown cputype silently falls back to auto. That command now and then
+// crashes this build of DOSBox-X ("null function or function signature
+// mismatch", about one run in five): each run is a child process of this
+// one, and a run that dies before the configuration was read back, when
+// nothing of the job has run yet, is started again, at most kAttempts times.
 "use strict";
 const fs = require("fs");
 const path = require("path");
+const childProcess = require("child_process");
+
+const kAttempts = 8;
+const kConfigDone = "KORVANEK-CONF-DONE";
 
 const dist = path.join(__dirname, "..", "..", ".cache", "emulators", "node_modules", "emulators", "dist");
 
@@ -64,12 +72,40 @@ function ConfigEcho(name) {
     return [`echo KORVANEK-CONF ${name.replace(" ", "-")}`, `config -get "${name}"`];
 }
 
-async function Main() {
-    const folder = process.argv[2];
-    if (!folder) {
-        console.error("usage: run_dosx.js FOLDER");
-        process.exit(2);
+// Runs the job in child processes until one gets past the configuration.
+function Supervise(folder) {
+    for (let attempt = 1; attempt <= kAttempts; ++attempt) {
+        fs.rmSync(path.join(folder, "result.json"), { force: true });
+        fs.rmSync(path.join(folder, "stdout.txt"), { force: true });
+        const child = childProcess.spawnSync(process.execPath, [__filename, "--attempt", folder], {
+            stdio: ["ignore", "inherit", "pipe"], maxBuffer: 64 << 20 });
+        const stderr = child.stderr ? child.stderr.toString("latin1") : "";
+        if (fs.existsSync(path.join(folder, "result.json"))) {
+            process.stderr.write(stderr);
+            process.exit(child.status === 0 ? 0 : 1);
+        }
+        const shown = fs.existsSync(path.join(folder, "stdout.txt"))
+            ? fs.readFileSync(path.join(folder, "stdout.txt"), "latin1") : "";
+        const crash = stderr.split("\n").filter((line) => /Error/.test(line)).map((l) => l.slice(0, 200)).join("; ");
+        if (shown.includes(kConfigDone)) {
+            // The job had started: its drives may have changed.
+            fail(folder, "DOSBox-X died during the run: " + (crash || "no message"));
+        }
+        console.error(`run_dosx: attempt ${attempt}: DOSBox-X died before the run (${crash || "no message"})`);
     }
+    fail(folder, `DOSBox-X died before the run in each of ${kAttempts} attempts`);
+}
+
+async function Main() {
+    if (process.argv[2] !== "--attempt") {
+        if (!process.argv[2]) {
+            console.error("usage: run_dosx.js FOLDER");
+            process.exit(2);
+        }
+        Supervise(process.argv[2]);
+        return;
+    }
+    const folder = process.argv[3];
     let job;
     try {
         job = JSON.parse(fs.readFileSync(path.join(folder, "run.json"), "utf8"));
@@ -83,7 +119,8 @@ async function Main() {
     emulators.pathPrefix = dist + "/";
 
     const endMarker = job.endMarker || "KORVANEK-END";
-    const autoexec = ["@echo off", ...ConfigEcho("cpu cputype"), ...ConfigEcho("cpu fpu"), ...job.autoexec];
+    const autoexec = ["@echo off", ...ConfigEcho("cpu cputype"), ...ConfigEcho("cpu fpu"), "echo " + kConfigDone,
+                      ...job.autoexec];
     const conf = job.conf + "\n[autoexec]\n" + autoexec.join("\n") + "\n";
 
     // Drive folders: one-letter folders beside run.json.
@@ -101,6 +138,10 @@ async function Main() {
     }
 
     const started = Date.now();
+    // A crash of the emulator still leaves what the console showed.
+    process.on("exit", () => {
+        if (!ended) fs.writeFileSync(path.join(folder, "stdout.txt"), console_, "latin1");
+    });
     const ci = await emulators.dosboxXNode(init);
     let console_ = "";
     let keyIndex = 0;
@@ -157,6 +198,8 @@ async function Main() {
     };
 
     ci.events().onStdout((text) => {
+        if (process.env.KORVANEK_DOSX_TRACE)
+            process.stderr.write(`${Date.now() - started} ms: ${JSON.stringify(text.slice(-200))}\n`);
         console_ += text;
         pressDueKeys();
         if (console_.includes(endMarker)) finish(null);
