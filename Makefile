@@ -28,7 +28,8 @@ freestanding:
 dos:
 	tools/build_dos.sh
 
-# Size of KORVANEK.EXE and the memory it holds while it runs.
+# Size of KORVANEK.EXE and the memory it holds while it runs; the time the
+# Open Watcom tools took to build.
 dos-bench: dos
 	tools/dos_size.sh
 
@@ -46,6 +47,10 @@ fuzz-build: deps
 fuzz: fuzz-build
 	fuzz/run_fuzzers.py $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The Open Watcom source that the DOS build's compiler and linker are made
+# from, when neither an installed Open Watcom (WATCOM) nor another source is
+# named: the trimmed upstream tarball beside the repository.
+test: export OPEN_WATCOM_SOURCE ?= ../shared/toolchains/open-watcom-v2-min-src.tar.xz
 test: build freestanding dos asan fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)

@@ -1,5 +1,5 @@
 #include "app/program.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "console/console.h"
 #include "platform/process.h"
 #include "platform/std_streams.h"
@@ -33,13 +33,13 @@ static const char kUsageText[] =
     "Pri potizich kontaktujte autora:\r\n"
     "    " KORVANEK_CONTACT_ADDRESS "\r\n";
 
-[[noreturn]] static void EndNormally()
+KORVANEK_NORETURN static void EndNormally()
 {
     ResetTextMode();
     ExitProcess(0);
 }
 
-[[noreturn]] static void RunUsage()
+KORVANEK_NORETURN static void RunUsage()
 {
     // One line per write, as a teletype would get them.
     const char* line = kUsageText;
@@ -53,7 +53,7 @@ static const char kUsageText[] =
     ExitProcess(0);
 }
 
-[[noreturn]] static void RunView(TextRef fileName, bool nameWhole)
+KORVANEK_NORETURN static void RunView(TextRef fileName, bool nameWhole)
 {
     // A name longer than 255 characters, of which only the first 255 came,
     // can never be a results file: not one of the cut name either.
@@ -63,7 +63,7 @@ static const char kUsageText[] =
     EndNormally();
 }
 
-[[noreturn]] static void RunTest()
+KORVANEK_NORETURN static void RunTest()
 {
     CheckWriteAccess();
     ChooseCpuClass();

@@ -1,7 +1,7 @@
 // A line of text centred on a column inside a double-line frame.
 #pragma once
 #include <stdint.h>
-#include "app/run_state.h"
+#include "state/run_state.h"
 
 // Text in colour on the background textAttribute holds, frame light grey,
 // neither blinking; at most the first 70 characters. Afterwards

@@ -2,7 +2,7 @@
 // (cursorColumn, cursorRow, textAttribute) kept in RunState.
 #pragma once
 #include <stdint.h>
-#include "app/run_state.h"
+#include "state/run_state.h"
 
 // Key codes: the character code, or 256 + the scan code for keys without one.
 const uint16_t kKeyCtrlC = 3;

@@ -7,7 +7,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/common/text_screen.h"
 #include "platform/sim/sim_pc.h"
 #include "tests/sim/sim_checks.h"

@@ -1,5 +1,5 @@
 #include "probes/cpu.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/bios_data.h"
 #include "platform/cpu_flags.h"
 

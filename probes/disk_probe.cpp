@@ -1,5 +1,5 @@
 #include "probes/disk_probe.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/drive_space.h"
 #include "platform/files.h"
 #include "probes/stopwatch.h"

@@ -1,5 +1,5 @@
 #include "probes/memory_probe.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/bios_data.h"
 #include "platform/heap.h"
 #include "platform/xms.h"

@@ -1,5 +1,5 @@
 #include "probes/vesa_probe.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/vesa.h"
 
 // Offsets in the VBE controller information block.

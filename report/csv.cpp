@@ -1,13 +1,15 @@
-// CSV after RFC 4180: a heading row of the layout's field names, one row per
-// machine, CRLF line ends, UTF-8.
+// CSV after RFC 4180: a heading row of the column names (the layout's field
+// names), one row per machine, CRLF line ends, UTF-8. With --group-by each
+// record starts with its kind, "machine" or "group", and carries the
+// machine's columns and the summary's, the other kind's left empty.
 #include <charconv>
-#include <stdio.h>
 #include "report/report.h"
 
-// A field in quotes, its quotes doubled, when it holds a comma, a quote or a line end.
-static void AppendField(const std::string& text, std::string* out)
+// A field in quotes, its quotes doubled, when it holds the separator, a quote or a line end.
+static void AppendField(const std::string& text, char separator, std::string* out)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    const char special[] = {separator, '"', '\r', '\n', 0};
+    if (text.find_first_of(special) == std::string::npos) {
         *out += text;
         return;
     }
@@ -19,50 +21,61 @@ static void AppendField(const std::string& text, std::string* out)
     *out += '"';
 }
 
-static void AppendNumber(double value, std::string* out)
+static void AppendValue(const DataValue& value, char separator, std::string* out)
 {
     char text[64];
-    std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    out->append(text, end.ptr);
-}
-
-static std::string ModeList(const MachineRecord& machine)
-{
-    std::string list;
-    char number[8];
-    for (uint16_t mode : SupportedModes(machine)) {
-        snprintf(number, sizeof number, "0x%X", mode);
-        if (!list.empty()) list += ' ';
-        list += number;
+    switch (value.kind) {
+    case DataValue::kNone: break;  // an empty field
+    case DataValue::kText: AppendField(value.text, separator, out); break;
+    case DataValue::kInteger: *out += std::to_string(value.integer); break;
+    case DataValue::kNumber: {
+        std::to_chars_result end = std::to_chars(text, text + sizeof text, value.number);
+        out->append(text, end.ptr);
+        break;
     }
-    return list;
+    }
 }
 
-void WriteCsv(const Report& report, std::string* out)
+static void AppendRecord(const std::vector<DataValue>& values, char separator, std::string* out)
 {
-    *out += "file";
-    for (const ResultField& field : kResultFields) *out += std::string(",") + field.name;
-    if (report.hasReference) *out += ",cpuScoreRatio,diskByteRateRatio,diskBlockRateRatio";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *out += separator;
+        AppendValue(values[i], separator, out);
+    }
     *out += "\r\n";
+}
+
+static DataValue Text(const std::string& text)
+{
+    DataValue value;
+    value.kind = DataValue::kText;
+    value.text = text;
+    return value;
+}
+
+void WriteCsv(const Report& report, std::string* out, char separator)
+{
+    std::vector<std::string> columns = DataColumnNames(report);
+    bool withGroups = !report.summary.groupBy.empty();
+    std::vector<std::string> groupColumns;
+    if (withGroups) groupColumns = SummaryDataColumns(report.summary);
+
+    std::vector<DataValue> record;
+    if (withGroups) record.push_back(Text("record"));
+    for (const std::string& column : columns) record.push_back(Text(column));
+    for (const std::string& column : groupColumns) record.push_back(Text(column));
+    AppendRecord(record, separator, out);
     for (size_t i = 0; i < report.machines.size(); ++i) {
-        const MachineRecord& machine = report.machines[i];
-        AppendField(machine.shownPath, out);
-        for (const ResultField& field : kResultFields) {
-            *out += ',';
-            switch (field.type) {
-            case kDescriptionField: AppendField(machine.description, out); break;
-            case kOemNameField: AppendField(machine.oemName, out); break;
-            case kModeFlagsField: *out += ModeList(machine); break;
-            default: *out += std::to_string(FieldNumber(machine, field)); break;
-            }
-        }
-        if (report.hasReference) {
-            const MachineRatios& ratios = report.ratios[i];
-            for (const std::optional<double>* ratio : {&ratios.cpuScore, &ratios.diskByteRate, &ratios.diskBlockRate}) {
-                *out += ',';
-                if (*ratio) AppendNumber(RoundedRatio(**ratio), out);  // none: an empty field
-            }
-        }
-        *out += "\r\n";
+        record.clear();
+        if (withGroups) record.push_back(Text("machine"));
+        for (const std::string& column : columns) record.push_back(DataValueOf(report, i, column));
+        record.resize(record.size() + groupColumns.size());
+        AppendRecord(record, separator, out);
+    }
+    for (size_t g = 0; withGroups && g < report.summary.groups.size(); ++g) {
+        record.assign(1, Text("group"));
+        record.resize(1 + columns.size());
+        for (const std::string& column : groupColumns) record.push_back(SummaryDataValue(report.summary, g, column));
+        AppendRecord(record, separator, out);
     }
 }

@@ -173,7 +173,7 @@ static void AppendChart(const Report& report, const std::vector<std::vector<Repo
 
 void WriteHtml(const Report& report, const std::string& sortField, bool reverse, std::string* out)
 {
-    std::vector<ReportColumn> columns = ReportColumns();
+    std::vector<ReportColumn> columns = ReportColumns(report);
     std::vector<std::vector<ReportCell>> rows;
     rows.reserve(report.machines.size());
     for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
@@ -189,8 +189,9 @@ void WriteHtml(const Report& report, const std::string& sortField, bool reverse,
     if (report.hasReference) *out += "<p id=\"reference\">" + Escaped(ReferenceNote(report)) + "</p>\n";
 
     // The column the rows come in, marked as a click on it would mark it.
-    int sorted = ColumnOfSortField(sortField);
-    int descriptionColumn = ColumnOfSortField("machineDescription"), oemColumn = ColumnOfSortField("vesaOemName");
+    int sorted = ColumnOfSortField(report, sortField);
+    int descriptionColumn = ColumnOfSortField(report, "machineDescription");
+    int oemColumn = ColumnOfSortField(report, "vesaOemName");
     *out += "<div class=\"scroll\">\n<table id=\"machines\">\n<thead><tr>";
     for (size_t c = 0; c < columns.size(); ++c) {
         *out += "<th scope=\"col\" data-type=\"";
@@ -220,12 +221,16 @@ void WriteHtml(const Report& report, const std::string& sortField, bool reverse,
     }
     *out += "</tbody>\n</table>\n</div>\n";
 
+    // The charts show their figures whatever columns the table has.
+    std::vector<std::vector<ReportCell>> figures;
+    for (size_t i = 0; i < report.machines.size(); ++i)
+        figures.push_back(ReportCellsOf(report, i, {"cpuScore", "diskByteRate", "diskBlockRate"}));
     const ChartSpec charts[] = {
-        {"chart-cpuScore", kCpuScoreLabel.bytes, (size_t)ColumnOfSortField("cpuScore")},
-        {"chart-diskByteRate", kByteRateLabel.bytes, (size_t)ColumnOfSortField("diskByteRate")},
-        {"chart-diskBlockRate", kBlockRateLabel.bytes, (size_t)ColumnOfSortField("diskBlockRate")},
+        {"chart-cpuScore", kCpuScoreLabel.bytes, 0},
+        {"chart-diskByteRate", kByteRateLabel.bytes, 1},
+        {"chart-diskBlockRate", kBlockRateLabel.bytes, 2},
     };
-    for (const ChartSpec& chart : charts) AppendChart(report, rows, chart, out);
+    for (const ChartSpec& chart : charts) AppendChart(report, figures, chart, out);
     *out += "<script>\n";
     *out += kScript;
     *out += "</script>\n</body>\n</html>\n";

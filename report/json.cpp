@@ -1,55 +1,129 @@
-// JSON: an array with one object per machine, the layout's field names in
-// file order, each class code followed by its name (schema in README.md).
+// JSON: one object around the machines, with the schema's version and the
+// program's, the reference, the machines (the layout's field names in file
+// order, each class code followed by its name) and the summary (README.md
+// has the schema).
 #include <nlohmann/json.hpp>
+#include "korvanek_version.h"
 #include "report/report.h"
 
 using Json = nlohmann::ordered_json;
 
-static Json RatioValue(const std::optional<double>& ratio)
+static Json ValueJson(const DataValue& value)
 {
-    return ratio ? Json(RoundedRatio(*ratio)) : Json(nullptr);
+    switch (value.kind) {
+    case DataValue::kText: return Json(value.text);
+    case DataValue::kInteger: return Json(value.integer);
+    case DataValue::kNumber: return Json(value.number);
+    default: return Json(nullptr);
+    }
+}
+
+// The heading members every document starts with.
+static Json Document()
+{
+    Json document = Json::object();
+    document["schemaVersion"] = kJsonSchemaVersion;
+    document["generator"] = {{"name", "korvanek-report"}, {"version", KORVANEK_VERSION}};
+    return document;
+}
+
+// One machine's column and the members that go with it.
+static void AddColumn(const Report& report, size_t index, const std::string& column, Json* object)
+{
+    const MachineRecord& machine = report.machines[index];
+    const ResultField* field = FindResultField(column);
+    if (field != nullptr && field->type == kModeFlagsField) {
+        (*object)[column] = SupportedModes(machine);
+        Json names = Json::array();
+        for (const ModeLine& mode : kModeLines)
+            if (machine.bytes[kVesaModeFlagsFileOffset + mode.flagIndex] != 0) names.push_back(mode.name);
+        (*object)["standardVesaModes"] = names;
+        return;
+    }
+    (*object)[column] = ValueJson(DataValueOf(report, index, column));
+    if (field == nullptr) return;
+    int64_t value = FieldNumber(machine, *field);
+    if (field->codeNames != nullptr) {
+        TextRef name = CodeName(*field, value);
+        (*object)[column + "Name"] = name != nullptr ? Json(TextOf(name)) : Json(nullptr);
+    }
+    if (column == "vesaVersion")
+        (*object)["vesaVersionText"] = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF);
+}
+
+static Json StatsJson(const FigureStats& stats)
+{
+    // Whole numbers as integers; a median between two may be a half.
+    auto number = [](const std::optional<double>& value) {
+        if (!value) return Json(nullptr);
+        if (*value == (double)(int64_t)*value) return Json((int64_t)*value);
+        return Json(*value);
+    };
+    return {{"measured", stats.measured},
+            {"min", number(stats.minimum)},
+            {"median", number(stats.median)},
+            {"max", number(stats.maximum)}};
+}
+
+static Json SummaryJson(const Summary& summary)
+{
+    Json object = Json::object();
+    object["groupBy"] = summary.groupBy.empty() ? Json(nullptr) : Json(summary.groupBy);
+    Json groups = Json::array();
+    for (const SummaryGroup& group : summary.groups) {
+        Json one = Json::object();
+        one["group"] = summary.groupBy.empty() ? Json(nullptr) : Json(group.name);
+        one["groupValue"] = group.value ? Json(*group.value) : Json(nullptr);
+        one["count"] = group.count;
+        for (int figure = 0; figure < kSummaryFigureCount; ++figure)
+            one[SummaryFigureField(figure)] = StatsJson(group.figures[figure]);
+        groups.push_back(std::move(one));
+    }
+    object["groups"] = std::move(groups);
+    return object;
 }
 
 void WriteJson(const Report& report, std::string* out)
 {
+    Json document = Document();
+    if (report.hasReference)
+        document["reference"] = {{"file", report.reference.shownPath},
+                                 {"machineDescription", report.reference.description}};
+    else
+        document["reference"] = nullptr;
+    std::vector<std::string> columns = DataColumnNames(report);
     Json machines = Json::array();
     for (size_t i = 0; i < report.machines.size(); ++i) {
-        const MachineRecord& machine = report.machines[i];
         Json object = Json::object();
-        object["file"] = machine.shownPath;
-        for (const ResultField& field : kResultFields) {
-            switch (field.type) {
-            case kDescriptionField: object[field.name] = machine.description; break;
-            case kOemNameField: object[field.name] = machine.oemName; break;
-            case kModeFlagsField: {
-                object[field.name] = SupportedModes(machine);
-                Json names = Json::array();
-                for (const ModeLine& mode : kModeLines)
-                    if (machine.bytes[kVesaModeFlagsFileOffset + mode.flagIndex] != 0) names.push_back(mode.name);
-                object["standardVesaModes"] = names;
-                break;
-            }
-            default: {
-                int64_t value = FieldNumber(machine, field);
-                object[field.name] = value;
-                if (field.codeNames != nullptr) {
-                    TextRef name = CodeName(field, value);
-                    object[std::string(field.name) + "Name"] = name != nullptr ? Json(TextOf(name)) : Json(nullptr);
-                }
-                if (std::string(field.name) == "vesaVersion")
-                    object["vesaVersionText"] = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF);
-                break;
-            }
-            }
-        }
-        if (report.hasReference) {
-            object["cpuScoreRatio"] = RatioValue(report.ratios[i].cpuScore);
-            object["diskByteRateRatio"] = RatioValue(report.ratios[i].diskByteRate);
-            object["diskBlockRateRatio"] = RatioValue(report.ratios[i].diskBlockRate);
-        }
+        for (const std::string& column : columns) AddColumn(report, i, column, &object);
         machines.push_back(std::move(object));
     }
+    document["machines"] = std::move(machines);
+    document["summary"] = SummaryJson(report.summary);
     // Every text is valid UTF-8 by construction, so the dump meets no byte it cannot write.
-    *out += machines.dump(2);
+    *out += document.dump(2);
+    *out += '\n';
+}
+
+void WriteJsonDiff(const MachineDiff& diff, std::string* out)
+{
+    Json document = Document();
+    Json fields = Json::array();
+    for (const DiffLine& line : diff.lines) {
+        Json one = Json::object();
+        one["field"] = line.field;
+        if (line.field == "vesaModeFlags") {
+            one["a"] = SupportedModes(diff.a);  // as the machines' objects have it
+            one["b"] = SupportedModes(diff.b);
+        } else {
+            one["a"] = ValueJson(line.a);
+            one["b"] = ValueJson(line.b);
+        }
+        one["same"] = line.same;
+        one["ratio"] = line.ratio ? Json(RoundedRatio(*line.ratio)) : Json(nullptr);
+        fields.push_back(std::move(one));
+    }
+    document["diff"] = {{"a", diff.a.shownPath}, {"b", diff.b.shownPath}, {"fields", std::move(fields)}};
+    *out += document.dump(2);
     *out += '\n';
 }

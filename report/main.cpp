@@ -6,20 +6,32 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <CLI/CLI.hpp>
+#include "korvanek_version.h"
 #include "report/report.h"
 
 static const char kUsage[] =
     "Pouziti: korvanek-report [volby] CESTA...\n"
-    "Porovna stroje ze souboru vysledku (806 B); adresare prohleda i s podadresari.\n"
-    "  --format table|csv|json|html  tvar vystupu (vychozi table: tabulka)\n"
+    "        korvanek-report [volby] --diff SOUBOR_A SOUBOR_B\n"
+    "Porovna stroje ze souboru vysledku (806 B); adresare prohleda i s podadresari,\n"
+    "cesta - cte cesty ze standardniho vstupu (jednu na radek).\n"
+    "  --format table|csv|json|html|xlsx  tvar vystupu (vychozi table: tabulka)\n"
     "  -o SOUBOR                     zapsat do souboru misto na standardni vystup\n"
     "  --sort POLE                   radit podle pole (vychozi cpuScore, nejvyssi prvni)\n"
     "  --reverse                     opacne poradi\n"
     "  --reference SOUBOR            vykon a rychlosti disku i jako pomer k tomuto stroji\n"
+    "  --where VYRAZ                 jen stroje, pro ktere plati (POLE<CISLO, POLE~TEXT, ...)\n"
+    "  --group-by POLE               souhrn po skupinach (folder, selectedCpuClass, ...)\n"
+    "  --columns POLE,POLE,...       vybrane sloupce v tomto poradi\n"
+    "  --diff SOUBOR_A SOUBOR_B      dva stroje pole po poli s pomerem B/A\n"
+    "  --csv-separator ZNAK          oddelovac poli CSV (vychozi ,)\n"
     "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
-    "  -h, --help                    tento text\n";
+    "  --version                     verze programu\n"
+    "  -h, --help                    tento text\n"
+    "Navratovy kod: 0 vse precteno, 1 nektere cesty preskoceny, 2 chyba nebo nic k precteni.\n";
 
+static const int kSkipped = 1;
 static const int kFailure = 2;
 
 static void Complain(const std::string& message) { fprintf(stderr, "korvanek-report: %s\n", message.c_str()); }
@@ -36,6 +48,9 @@ static std::string ParseFault(const CLI::ParseError& error)
     std::string before = colon == std::string::npos ? what : what.substr(0, colon);
     std::string after = colon == std::string::npos ? "" : what.substr(colon + 2);
     if (extras) return "neznama volba: " + SafeText(after);
+    size_t least = what.find("At least ");
+    if (mismatch && least != std::string::npos)
+        return SafeText(before) + " potrebuje " + std::to_string(atoi(what.c_str() + least + 9)) + " hodnoty";
     if (mismatch && what.find("At Most") != std::string::npos)
         return SafeText(before) + " je zadana vicekrat";
     if (mismatch) return SafeText(before) + " potrebuje hodnotu";
@@ -102,22 +117,231 @@ static int WriteOutputFile(const std::string& path, const std::string& text)
     return error;
 }
 
+// The command line, checked.
+struct Options {
+    std::vector<std::string> paths;
+    std::string format = "table", output, sortField = "cpuScore", referencePath, groupBy, columnList, separator = ",";
+    std::vector<std::string> whereTexts, diffPaths;
+    bool reverse = false, chosenColumns = false;
+    long long width = -1;
+};
+
+// The path "-" stands for the paths on standard input, one a line (as find
+// prints them); false when standard input cannot be read.
+static bool ReadPathsFromInput(std::vector<std::string>* paths)
+{
+    std::vector<std::string> all;
+    bool inputRead = false;
+    for (const std::string& path : *paths) {
+        if (path != "-") {
+            all.push_back(path);
+            continue;
+        }
+        if (inputRead) continue;  // a second "-" finds the input used up
+        inputRead = true;
+        std::string text;
+        char buffer[65536];
+        for (ssize_t got; (got = read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                Complain("standardni vstup nelze precist (" + ErrorCause(errno) + ")");
+                return false;
+            }
+            text.append(buffer, (size_t)got);
+        }
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) all.push_back(text.substr(start, end - start));  // empty lines name nothing
+            start = end + 1;
+        }
+    }
+    paths->swap(all);
+    return true;
+}
+
+// --columns a,b,c: names of IsColumnName, each once.
+static bool ParseColumns(const std::string& list, bool hasReference, std::vector<std::string>* columns,
+                         std::string* fault)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(start, end - start);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+        if (name.empty()) {
+            *fault = "prazdne jmeno sloupce";
+            return false;
+        }
+        if (!IsColumnName(name)) {
+            *fault = "neznamy sloupec " + SafeText(name) + " (" + ColumnNameList() + ")";
+            return false;
+        }
+        if (IsRatioColumn(name) && !hasReference) {
+            *fault = name + " potrebuje --reference";
+            return false;
+        }
+        if (std::find(columns->begin(), columns->end(), name) != columns->end()) {
+            *fault = "sloupec " + name + " je zadan vicekrat";
+            return false;
+        }
+        columns->push_back(name);
+        start = end + 1;
+    }
+    return true;
+}
+
+// Whether -o names one of the files read: that would destroy a measurement.
+static bool IsOutputOneOf(const std::string& output, const std::vector<const MachineRecord*>& records)
+{
+    struct stat outputInfo;
+    if (output.empty() || stat(output.c_str(), &outputInfo) != 0) return false;
+    for (const MachineRecord* record : records)
+        if (record->device == (uint64_t)outputInfo.st_dev && record->inode == (uint64_t)outputInfo.st_ino) {
+            Complain(SafeText(output) + ": je jednim ze ctenych souboru vysledku, nelze jej prepsat");
+            return true;
+        }
+    return false;
+}
+
+static size_t TableWidth(const Options& options)
+{
+    return options.width >= 0 ? (size_t)options.width : options.output.empty() ? TerminalWidth() : 0;
+}
+
+// --diff A B: the two files field by field; 0, or the exit code of a failure.
+static int MakeDiff(const Options& options, std::string* text)
+{
+    if (!options.paths.empty()) {
+        Complain("--diff porovna jen sve dva soubory, dalsi cesty nelze pridat");
+        return kFailure;
+    }
+    if (options.format != "table" && options.format != "json") {
+        Complain("--diff: tvar vystupu jen table nebo json");
+        return kFailure;
+    }
+    // These choose among many machines; two named ones have nothing to choose.
+    if (!options.whereTexts.empty() || !options.groupBy.empty() || options.chosenColumns ||
+        !options.referencePath.empty()) {
+        Complain("--diff nelze spojit s --where, --group-by, --columns ani --reference");
+        return kFailure;
+    }
+    MachineRecord machines[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string reason;
+        if (!ReadResultFile(options.diffPaths[i], &machines[i], &reason)) {
+            Complain(SafeText(options.diffPaths[i]) + ": " + reason);
+            return kFailure;
+        }
+    }
+    if (IsOutputOneOf(options.output, {&machines[0], &machines[1]})) return kFailure;
+    MachineDiff diff = DiffMachines(machines[0], machines[1]);
+    if (options.format == "json")
+        WriteJsonDiff(diff, text);
+    else
+        WriteTableDiff(diff, TableWidth(options), text);
+    return 0;
+}
+
+// The report of the paths; 0, or the exit code of a failure.
+static int MakeReport(const Options& options, std::string* text, bool* skippedAny)
+{
+    Report report;
+    if (!options.referencePath.empty()) {
+        std::string reason;
+        if (!ReadResultFile(options.referencePath, &report.reference, &reason)) {
+            Complain("--reference " + SafeText(options.referencePath) + ": " + reason);
+            return kFailure;
+        }
+        report.hasReference = true;
+    }
+    std::vector<WhereTest> tests;
+    for (const std::string& expression : options.whereTexts) {
+        WhereTest test;
+        std::string fault;
+        if (!ParseWhere(expression, report.hasReference, &test, &fault)) {
+            Complain("chybny vyraz --where " + SafeText(expression) + ": " + fault);
+            return kFailure;
+        }
+        tests.push_back(test);
+    }
+    if (options.chosenColumns) {
+        std::string fault;
+        if (!ParseColumns(options.columnList, report.hasReference, &report.columns, &fault)) {
+            Complain("chybny seznam --columns: " + fault);
+            return kFailure;
+        }
+    }
+
+    std::vector<std::string> paths = options.paths;
+    if (!ReadPathsFromInput(&paths)) return kFailure;
+    Inputs inputs = CollectInputs(paths);
+    for (const SkippedPath& skipped : inputs.skipped) Complain(skipped.shownPath + ": " + skipped.reason);
+    *skippedAny = !inputs.skipped.empty();
+    if (inputs.machines.empty()) {
+        fputs(kUsage, stderr);
+        return kFailure;
+    }
+    report.machines = std::move(inputs.machines);
+    std::vector<const MachineRecord*> read;
+    if (report.hasReference) read.push_back(&report.reference);
+    for (const MachineRecord& machine : report.machines) read.push_back(&machine);
+    if (IsOutputOneOf(options.output, read)) return kFailure;
+
+    // Ratios before the tests, which may ask for them; again after sorting.
+    auto computeRatios = [&] {
+        report.ratios.clear();
+        if (report.hasReference)
+            for (const MachineRecord& machine : report.machines)
+                report.ratios.push_back(RatiosOf(machine, report.reference));
+    };
+    computeRatios();
+    FilterMachines(&report, tests);
+    SortMachines(&report.machines, options.sortField, options.reverse);
+    computeRatios();
+    report.summary = SummarizeMachines(report.machines, options.groupBy);
+
+    if (options.format == "table") {
+        WriteTable(report, TableWidth(options), text);
+    } else if (options.format == "csv") {
+        WriteCsv(report, text, options.separator[0]);
+    } else if (options.format == "json") {
+        WriteJson(report, text);
+    } else if (options.format == "xlsx") {
+        std::string fault;
+        if (!WriteXlsx(report, text, &fault)) {
+            Complain(fault);
+            return kFailure;
+        }
+    } else {
+        WriteHtml(report, options.sortField, options.reverse, text);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     CLI::App app("korvanek-report");
     app.set_help_flag();  // the usage text below is the program's own, in its language
-    std::vector<std::string> paths;
-    std::string format = "table", output, sortField = "cpuScore", referencePath;
-    bool reverse = false, help = false;
-    long long width = -1;
+    Options options;
+    bool help = false, version = false;
     app.add_flag("-h,--help", help);
-    app.add_option("--format", format);
-    app.add_option("-o,--output", output);
-    app.add_option("--sort", sortField);
-    app.add_flag("--reverse", reverse);
-    app.add_option("--reference", referencePath);
-    app.add_option("--width", width);
-    app.add_option("paths", paths);
+    app.add_flag("--version", version);
+    app.add_option("--format", options.format);
+    app.add_option("-o,--output", options.output);
+    app.add_option("--sort", options.sortField);
+    app.add_flag("--reverse", options.reverse);
+    app.add_option("--reference", options.referencePath);
+    app.add_option("--width", options.width);
+    app.add_option("--group-by", options.groupBy);
+    app.add_option("--where", options.whereTexts)->allow_extra_args(false);  // one expression each
+    app.add_option("--columns", options.columnList);
+    app.add_option("--diff", options.diffPaths)->expected(2)->allow_extra_args(false);
+    app.add_option("--csv-separator", options.separator);
+    app.add_option("paths", options.paths);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -129,63 +353,48 @@ int main(int argc, char** argv)
         fputs(kUsage, stdout);
         return 0;
     }
-    if (format != "table" && format != "csv" && format != "json" && format != "html") {
-        Complain("neznamy tvar vystupu: " + SafeText(format) + " (table, csv, json, html)");
+    if (version) {
+        fputs("korvanek-report " KORVANEK_VERSION "\n", stdout);
+        return 0;
+    }
+    const std::string& format = options.format;
+    const std::string& output = options.output;
+    if (format != "table" && format != "csv" && format != "json" && format != "html" && format != "xlsx") {
+        Complain("neznamy tvar vystupu: " + SafeText(format) + " (table, csv, json, html, xlsx)");
         return kFailure;
     }
-    if (app.count("--width") > 0 && (width < 0 || width > 100000)) {
-        Complain("chybna sirka tabulky: " + std::to_string(width) + " (0 az 100000)");
+    // A spreadsheet is no text for a terminal.
+    if (format == "xlsx" && output.empty() && isatty(STDOUT_FILENO)) {
+        Complain("--format xlsx potrebuje -o SOUBOR.xlsx");
         return kFailure;
     }
-    if (!IsSortField(sortField)) {
-        Complain("nezname pole pro razeni: " + SafeText(sortField) + " (" + SortFieldList() + ")");
+    const std::string& separator = options.separator;
+    if (separator.size() != 1 || separator == "\"" || separator == "\r" || separator == "\n") {
+        Complain("chybny oddelovac CSV: " + SafeText(separator) + " (jeden znak, ne uvozovky ani konec radku)");
         return kFailure;
     }
-
-    Report report;
-    if (!referencePath.empty()) {
-        std::string reason;
-        if (!ReadResultFile(referencePath, &report.reference, &reason)) {
-            Complain("--reference " + SafeText(referencePath) + ": " + reason);
-            return kFailure;
-        }
-        report.hasReference = true;
-    }
-
-    Inputs inputs = CollectInputs(paths);
-    for (const SkippedPath& skipped : inputs.skipped) Complain(skipped.shownPath + ": " + skipped.reason);
-    if (inputs.machines.empty()) {
-        fputs(kUsage, stderr);
+    if (app.count("--csv-separator") > 0 && format != "csv") {
+        Complain("--csv-separator plati jen pro --format csv");
         return kFailure;
     }
-    report.machines = std::move(inputs.machines);
-    SortMachines(&report.machines, sortField, reverse);
-    if (report.hasReference)
-        for (const MachineRecord& machine : report.machines) report.ratios.push_back(RatiosOf(machine, report.reference));
-
-    // An output over one of the files read would destroy a measurement.
-    struct stat outputInfo;
-    if (!output.empty() && stat(output.c_str(), &outputInfo) == 0) {
-        auto isOutput = [&](const MachineRecord& record) {
-            return record.device == (uint64_t)outputInfo.st_dev && record.inode == (uint64_t)outputInfo.st_ino;
-        };
-        bool isInput = report.hasReference && isOutput(report.reference);
-        for (const MachineRecord& machine : report.machines) isInput = isInput || isOutput(machine);
-        if (isInput) {
-            Complain(SafeText(output) + ": je jednim ze ctenych souboru vysledku, nelze jej prepsat");
-            return kFailure;
-        }
+    if (app.count("--width") > 0 && (options.width < 0 || options.width > 100000)) {
+        Complain("chybna sirka tabulky: " + std::to_string(options.width) + " (0 az 100000)");
+        return kFailure;
     }
+    if (app.count("--group-by") > 0 && !IsGroupField(options.groupBy)) {
+        Complain("nezname pole pro souhrn: " + SafeText(options.groupBy) + " (" + GroupFieldList() + ")");
+        return kFailure;
+    }
+    if (!IsSortField(options.sortField)) {
+        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + SortFieldList() + ")");
+        return kFailure;
+    }
+    options.chosenColumns = app.count("--columns") > 0;
 
     std::string text;
-    if (format == "table")
-        WriteTable(report, width >= 0 ? (size_t)width : output.empty() ? TerminalWidth() : 0, &text);
-    else if (format == "csv")
-        WriteCsv(report, &text);
-    else if (format == "json")
-        WriteJson(report, &text);
-    else
-        WriteHtml(report, sortField, reverse, &text);
+    bool skippedAny = false;
+    int failure = options.diffPaths.empty() ? MakeReport(options, &text, &skippedAny) : MakeDiff(options, &text);
+    if (failure != 0) return failure;
 
     if (output.empty()) {
         if (!WriteAll(stdout, text)) {
@@ -199,5 +408,5 @@ int main(int argc, char** argv)
             return kFailure;
         }
     }
-    return inputs.skipped.empty() ? 0 : kFailure;
+    return skippedAny ? kSkipped : 0;
 }

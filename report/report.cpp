@@ -17,23 +17,26 @@ std::string SortFieldList()
 struct SortKey {
     int64_t number;
     const std::string* text;
+    bool missing;  // a figure not measured: last in either order
 };
 
 static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldName)
 {
-    if (fieldName == "file") return {0, &machine.shownPath};
+    if (fieldName == "file") return {0, &machine.shownPath, false};
     const ResultField& field = Field(fieldName.c_str());
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure)
+        if (fieldName == SummaryFigureField(figure) && !MeasuredFigure(machine, figure)) return {0, nullptr, true};
     switch (field.type) {
-    case kDescriptionField: return {0, &machine.description};
-    case kOemNameField: return {0, &machine.oemName};
-    case kModeFlagsField: return {StandardModesSupported(machine), nullptr};
-    default: return {FieldNumber(machine, field), nullptr};
+    case kDescriptionField: return {0, &machine.description, false};
+    case kOemNameField: return {0, &machine.oemName, false};
+    case kModeFlagsField: return {StandardModesSupported(machine), nullptr, false};
+    default: return {FieldNumber(machine, field), nullptr, false};
     }
 }
 
 // Texts in a reader's order, as the page sorts them: letters whatever their
 // case ("alpha" before "Beta"), then by their bytes.
-static bool TextBefore(const std::string& x, const std::string& y)
+bool TextBefore(const std::string& x, const std::string& y)
 {
     size_t length = std::min(x.size(), y.size());
     for (size_t i = 0; i < length; ++i) {
@@ -54,6 +57,7 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const SortKey& x = keys[a];
         const SortKey& y = keys[b];
+        if (x.missing || y.missing) return !x.missing && y.missing;
         if (x.text != nullptr) return reverse ? TextBefore(*y.text, *x.text) : TextBefore(*x.text, *y.text);
         return reverse ? x.number < y.number : x.number > y.number;
     });
@@ -71,11 +75,12 @@ std::optional<double> Ratio(int32_t value, int32_t reference)
 
 MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& reference)
 {
-    auto ratio = [&](const char* name) {
-        const ResultField& field = Field(name);
-        return Ratio((int32_t)FieldNumber(machine, field), (int32_t)FieldNumber(reference, field));
+    auto ratio = [&](int figure) -> std::optional<double> {
+        std::optional<int64_t> value = MeasuredFigure(machine, figure), base = MeasuredFigure(reference, figure);
+        if (!value || !base) return std::nullopt;
+        return Ratio((int32_t)*value, (int32_t)*base);
     };
-    return {ratio("cpuScore"), ratio("diskByteRate"), ratio("diskBlockRate")};
+    return {ratio(kCpuScoreFigure), ratio(kDiskByteRateFigure), ratio(kDiskBlockRateFigure)};
 }
 
 std::string RatioText(const std::optional<double>& ratio)
@@ -115,102 +120,196 @@ enum ColumnKind {
     kDescriptionColumn,
     kNamedCodeColumn,   // a class code shown by its name
     kNumberColumn,      // a number and its unit
+    kKilobyteColumn,    // bytes shown as whole KB, as the viewer shows the heap
     kMegabyteColumn,    // bytes shown as whole MB
     kVersionColumn,
     kOemColumn,
     kModeCountColumn,
+    kRatioColumn,       // a figure's ratio to the reference
 };
 
 struct ColumnSpec {
     ColumnKind kind;
-    const char* field;  // the field shown, or nullptr for the file
+    const char* name;   // the column's name: "file", the field's, or the ratio's
     TextRef label;      // the viewer's label, or nullptr for the report's own
     const char* ownHeading;
     TextRef unit;
     int ratio;  // 0 none, 1 cpuScore, 2 diskByteRate, 3 diskBlockRate
+    bool shownByDefault;  // in the table and the page without --columns
 };
 
+// In the order of the table; DataColumnNames has the file's.
 static const ColumnSpec kColumns[] = {
-    {kFileColumn, nullptr, nullptr, "Soubor", nullptr, 0},
-    {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0},
-    {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0},
-    {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0},
-    {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1},
-    {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0},
-    {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0},
-    {kNumberColumn, "videoMemoryKb", kVideoMemoryLabel.bytes, nullptr, kKb.bytes, 0},
-    {kVersionColumn, "vesaVersion", kVersionLabel.bytes, nullptr, nullptr, 0},
-    {kOemColumn, "vesaOemName", kOemLabel.bytes, nullptr, nullptr, 0},
-    {kModeCountColumn, "vesaModeFlags", kModesTitle.bytes, nullptr, nullptr, 0},
-    {kMegabyteColumn, "diskCapacity", kCapacityLabel.bytes, nullptr, kMb.bytes, 0},
-    {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0},
-    {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2},
-    {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3},
+    {kFileColumn, "file", nullptr, "Soubor", nullptr, 0, true},
+    {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0, true},
+    {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0, true},
+    {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true},
+    {kNamedCodeColumn, "detectedNpu", kDetectedNpuLabel.bytes, nullptr, nullptr, 0, false},
+    {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1, true},
+    {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0, true},
+    {kNumberColumn, "xmsLargestKb", kXmsLargestLabel.bytes, nullptr, kKb.bytes, 0, false},
+    {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0, true},
+    {kKilobyteColumn, "heapFree", kHeapFreeLabel.bytes, nullptr, kKb.bytes, 0, false},
+    {kKilobyteColumn, "heapLargest", kHeapLargestLabel.bytes, nullptr, kKb.bytes, 0, false},
+    {kNumberColumn, "videoMemoryKb", kVideoMemoryLabel.bytes, nullptr, kKb.bytes, 0, true},
+    {kVersionColumn, "vesaVersion", kVersionLabel.bytes, nullptr, nullptr, 0, true},
+    {kOemColumn, "vesaOemName", kOemLabel.bytes, nullptr, nullptr, 0, true},
+    {kModeCountColumn, "vesaModeFlags", kModesTitle.bytes, nullptr, nullptr, 0, true},
+    {kMegabyteColumn, "diskCapacity", kCapacityLabel.bytes, nullptr, kMb.bytes, 0, true},
+    {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0, true},
+    {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2, true},
+    {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3, true},
+    {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false},
+    {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false},
+    {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false},
 };
+static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"};
+
+static const ColumnSpec* FindColumn(const std::string& name)
+{
+    for (const ColumnSpec& column : kColumns)
+        if (name == column.name) return &column;
+    return nullptr;
+}
+
+bool IsColumnName(const std::string& name) { return FindColumn(name) != nullptr; }
+
+bool IsRatioColumn(const std::string& name)
+{
+    const ColumnSpec* column = FindColumn(name);
+    return column != nullptr && column->kind == kRatioColumn;
+}
+
+std::string ColumnNameList()
+{
+    std::string list = "file";
+    for (const ResultField& field : kResultFields) list += std::string(", ") + field.name;
+    for (const char* name : kRatioNames) list += std::string(", ") + name;
+    return list;
+}
+
+std::vector<std::string> TableColumnNames(const Report& report)
+{
+    if (!report.columns.empty()) return report.columns;
+    std::vector<std::string> names;
+    for (const ColumnSpec& column : kColumns)
+        if (column.shownByDefault) names.push_back(column.name);
+    return names;
+}
+
+std::vector<std::string> DataColumnNames(const Report& report)
+{
+    if (!report.columns.empty()) return report.columns;
+    std::vector<std::string> names = {"file"};
+    for (const ResultField& field : kResultFields) names.push_back(field.name);
+    if (report.hasReference)
+        for (const char* name : kRatioNames) names.push_back(name);
+    return names;
+}
 
 static bool IsNumberColumn(ColumnKind kind)
 {
-    return kind == kNumberColumn || kind == kMegabyteColumn || kind == kVersionColumn || kind == kModeCountColumn;
+    return kind == kNumberColumn || kind == kKilobyteColumn || kind == kMegabyteColumn || kind == kVersionColumn ||
+           kind == kModeCountColumn || kind == kRatioColumn;
 }
 
-std::vector<ReportColumn> ReportColumns()
+static std::string ColumnHeading(const ColumnSpec& column)
+{
+    if (column.label == nullptr) return column.ownHeading;
+    if (column.kind == kRatioColumn) return Heading(column.label) + " (pomer)";
+    return Heading(column.label);
+}
+
+std::string ColumnHeadingOf(const std::string& name) { return ColumnHeading(*FindColumn(name)); }
+
+std::vector<ReportColumn> ReportColumns(const Report& report)
 {
     std::vector<ReportColumn> columns;
-    for (const ColumnSpec& column : kColumns)
-        columns.push_back({column.label != nullptr ? Heading(column.label) : column.ownHeading, IsNumberColumn(column.kind)});
+    for (const std::string& name : TableColumnNames(report)) {
+        const ColumnSpec& column = *FindColumn(name);
+        columns.push_back({ColumnHeading(column), IsNumberColumn(column.kind), column.name});
+    }
     return columns;
 }
 
-int ColumnOfSortField(const std::string& field)
+int ColumnOfSortField(const Report& report, const std::string& field)
 {
-    for (size_t i = 0; i < sizeof kColumns / sizeof kColumns[0]; ++i) {
-        const char* shown = kColumns[i].field != nullptr ? kColumns[i].field : "file";
-        if (field == shown) return (int)i;
-    }
+    std::vector<std::string> names = TableColumnNames(report);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == field) return (int)i;
     return -1;
+}
+
+static const std::optional<double>& RatioOf(const MachineRatios& ratios, int which)
+{
+    return which == 1 ? ratios.cpuScore : which == 2 ? ratios.diskByteRate : ratios.diskBlockRate;
+}
+
+// A machine's cell in one column; its ratio in parentheses when asked.
+static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& column, bool withRatio)
+{
+    const MachineRecord& machine = report.machines[index];
+    ReportCell cell;
+    cell.isNumber = IsNumberColumn(column.kind);
+    const ResultField* field = FindResultField(column.name);
+    int64_t value = field != nullptr ? FieldNumber(machine, *field) : 0;
+    cell.sortNumber = (double)value;
+    switch (column.kind) {
+    case kFileColumn: cell.text = machine.shownPath; break;
+    case kDescriptionColumn: cell.text = machine.description; break;
+    case kOemColumn: cell.text = machine.oemName; break;
+    case kNamedCodeColumn: {
+        // A code without a name shows nothing, as on the viewer.
+        TextRef name = CodeName(*field, value);
+        if (name != nullptr) cell.text = TextOf(name);
+        break;
+    }
+    case kNumberColumn:
+        // A disk rate of 0 was not measured.
+        if (column.ratio != 0 && !MeasuredFigure(machine, column.ratio - 1)) {
+            cell.text = "-";
+            cell.hasValue = false;
+            break;
+        }
+        cell.text = std::to_string(value) + TextOf(column.unit);
+        break;
+    case kKilobyteColumn: cell.text = std::to_string(value >> 10) + TextOf(column.unit); break;
+    case kMegabyteColumn: cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(column.unit); break;
+    case kVersionColumn: cell.text = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF); break;
+    case kModeCountColumn:
+        cell.sortNumber = StandardModesSupported(machine);
+        cell.text = std::to_string(StandardModesSupported(machine)) + "/" + std::to_string(kStandardModeCount);
+        break;
+    case kRatioColumn: {
+        std::optional<double> ratio;
+        if (report.hasReference) ratio = RatioOf(report.ratios[index], column.ratio);
+        cell.text = RatioText(ratio);
+        cell.hasValue = ratio.has_value();
+        cell.sortNumber = ratio ? *ratio : 0;
+        break;
+    }
+    }
+    if (withRatio && cell.hasValue && column.kind != kRatioColumn && column.ratio != 0 && report.hasReference)
+        cell.text += " (" + RatioText(RatioOf(report.ratios[index], column.ratio)) + ")";
+    return cell;
+}
+
+std::vector<ReportCell> ReportCellsOf(const Report& report, size_t index, const std::vector<std::string>& names)
+{
+    std::vector<ReportCell> cells;
+    for (const std::string& name : names) {
+        const ColumnSpec& column = *FindColumn(name);
+        // A figure carries its ratio unless the ratio has a column of its own.
+        bool withRatio = column.ratio != 0 &&
+                         std::find(names.begin(), names.end(), kRatioNames[column.ratio - 1]) == names.end();
+        cells.push_back(CellOf(report, index, column, withRatio));
+    }
+    return cells;
 }
 
 std::vector<ReportCell> ReportCells(const Report& report, size_t index)
 {
-    const MachineRecord& machine = report.machines[index];
-    std::vector<ReportCell> cells;
-    for (const ColumnSpec& column : kColumns) {
-        ReportCell cell;
-        cell.isNumber = IsNumberColumn(column.kind);
-        const ResultField* field = column.field != nullptr ? &Field(column.field) : nullptr;
-        int64_t value = field != nullptr ? FieldNumber(machine, *field) : 0;
-        cell.sortNumber = (double)value;
-        switch (column.kind) {
-        case kFileColumn: cell.text = machine.shownPath; break;
-        case kDescriptionColumn: cell.text = machine.description; break;
-        case kOemColumn: cell.text = machine.oemName; break;
-        case kNamedCodeColumn: {
-            // A code without a name shows nothing, as on the viewer.
-            TextRef name = CodeName(*field, value);
-            if (name != nullptr) cell.text = TextOf(name);
-            break;
-        }
-        case kNumberColumn: cell.text = std::to_string(value) + TextOf(column.unit); break;
-        case kMegabyteColumn:
-            cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(column.unit);
-            break;
-        case kVersionColumn:
-            cell.text = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF);
-            break;
-        case kModeCountColumn:
-            cell.sortNumber = StandardModesSupported(machine);
-            cell.text = std::to_string(StandardModesSupported(machine)) + "/" + std::to_string(kStandardModeCount);
-            break;
-        }
-        if (column.ratio != 0 && report.hasReference) {
-            const MachineRatios& ratios = report.ratios[index];
-            const std::optional<double>& ratio =
-                column.ratio == 1 ? ratios.cpuScore : column.ratio == 2 ? ratios.diskByteRate : ratios.diskBlockRate;
-            cell.text += " (" + RatioText(ratio) + ")";
-        }
-        cells.push_back(std::move(cell));
-    }
-    return cells;
+    return ReportCellsOf(report, index, TableColumnNames(report));
 }
 
 std::string ReferenceNote(const Report& report)
@@ -218,4 +317,47 @@ std::string ReferenceNote(const Report& report)
     std::string note = "Pomery v zavorkach jsou k referencnimu stroji: " + report.reference.shownPath;
     if (!report.reference.description.empty()) note += " (" + report.reference.description + ")";
     return note;
+}
+
+std::string ModeList(const MachineRecord& machine)
+{
+    std::string list;
+    char number[8];
+    for (uint16_t mode : SupportedModes(machine)) {
+        snprintf(number, sizeof number, "0x%X", mode);
+        if (!list.empty()) list += ' ';
+        list += number;
+    }
+    return list;
+}
+
+DataValue DataValueOf(const Report& report, size_t index, const std::string& name)
+{
+    const MachineRecord& machine = report.machines[index];
+    const ColumnSpec& column = *FindColumn(name);
+    DataValue value;
+    if (column.kind == kRatioColumn) {
+        if (!report.hasReference) return value;
+        const std::optional<double>& ratio = RatioOf(report.ratios[index], column.ratio);
+        if (!ratio) return value;
+        value.kind = DataValue::kNumber;
+        value.number = RoundedRatio(*ratio);
+        return value;
+    }
+    value.kind = DataValue::kText;
+    if (column.kind == kFileColumn) {
+        value.text = machine.shownPath;
+        return value;
+    }
+    const ResultField& field = Field(column.name);
+    switch (field.type) {
+    case kDescriptionField: value.text = machine.description; return value;
+    case kOemNameField: value.text = machine.oemName; return value;
+    case kModeFlagsField: value.text = ModeList(machine); return value;
+    default: break;
+    }
+    if (column.ratio != 0 && !MeasuredFigure(machine, column.ratio - 1)) return DataValue();
+    value.kind = DataValue::kInteger;
+    value.integer = FieldNumber(machine, field);
+    return value;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "report/summary.h"
 #include "results/result_fields.h"
 
 // One results file as found, with its texts decoded once.
@@ -44,6 +45,12 @@ struct Report {
     bool hasReference = false;
     MachineRecord reference;
     std::vector<MachineRatios> ratios;
+    // The columns chosen (--columns), by name (see IsColumnName), in their
+    // order; empty for each format's own: the table's and the page's
+    // (TableColumnNames) or every field (DataColumnNames).
+    std::vector<std::string> columns;
+    // The summary of the machines: per group with --group-by, else of all.
+    Summary summary;
 };
 
 // ---- decoding (decode.cpp) --------------------------------------------------
@@ -91,11 +98,15 @@ Inputs CollectInputs(const std::vector<std::string>& paths);
 // "file" or a field name of the layout.
 bool IsSortField(const std::string& name);
 std::string SortFieldList();
+// Texts in a reader's order: letters whatever their case, then by their bytes.
+bool TextBefore(const std::string& x, const std::string& y);
 // Numbers highest first, texts from A whatever their case (reverse turns both);
 // ties keep the path order.
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
 // value / reference, or none when the reference value is not positive.
 std::optional<double> Ratio(int32_t value, int32_t reference);
+// The ratios of the three figures; none where either figure was not
+// measured (see MeasuredFigure) or the reference's is not positive.
 MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& reference);
 // "2.4x" (one decimal from 1 on, two significant digits below: "0.42x",
 // "0.0017x"), "0x" for zero, or "-" for none.
@@ -104,24 +115,93 @@ std::string RatioText(const std::optional<double>& ratio);
 // for CSV and JSON.
 double RoundedRatio(double ratio);
 
+// ---- columns (report.cpp) ----------------------------------------------------
+
+// A machine's value in a column of DataColumnNames, as CSV, JSON and the
+// spreadsheet write it: the layout's numbers as they are, texts decoded,
+// vesaModeFlags as the list "0x101 0x103", a ratio rounded (RoundedRatio);
+// none for a disk rate not measured and a ratio there is none of.
+DataValue DataValueOf(const Report& report, size_t machine, const std::string& column);
+// The list of supported VESA mode numbers: "0x101 0x103".
+std::string ModeList(const MachineRecord& machine);
+
+// A column's name: "file", a field name of the layout, or a ratio to the
+// reference ("cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio").
+bool IsColumnName(const std::string& name);
+bool IsRatioColumn(const std::string& name);
+std::string ColumnNameList();
+// The columns of the table and the page: the chosen ones, or by default the
+// file, the description, both CPU classes, the score, the memory figures but
+// the heap's, the video figures and the disk's (a ratio in its figure's cell).
+std::vector<std::string> TableColumnNames(const Report& report);
+// The columns of CSV, JSON and the spreadsheet: the chosen ones, or the
+// file, every field in file order and, with a reference, the three ratios.
+std::vector<std::string> DataColumnNames(const Report& report);
+
+// A column's heading in the table and the page: the viewer's label.
+std::string ColumnHeadingOf(const std::string& name);
+
 // The table's and the page's columns and cells: the viewer's labels and value texts.
 struct ReportCell {
-    std::string text;      // as shown
+    std::string text;      // as shown; "-" for no value
     bool isNumber = false;
     double sortNumber = 0;  // the raw value, for a number column
+    bool hasValue = true;   // false for a figure not measured or a ratio there is none of
 };
 struct ReportColumn {
     std::string heading;
     bool isNumber = false;
+    std::string name;  // see IsColumnName; "" for a summary's own columns
 };
-std::vector<ReportColumn> ReportColumns();
+// The columns of TableColumnNames and each machine's cells in them.
+std::vector<ReportColumn> ReportColumns(const Report& report);
 std::vector<ReportCell> ReportCells(const Report& report, size_t machine);
-// The index of the column a sort field orders, or -1.
-int ColumnOfSortField(const std::string& field);
+// The cells of any columns, whatever was chosen (the page's charts).
+std::vector<ReportCell> ReportCellsOf(const Report& report, size_t machine, const std::vector<std::string>& columns);
+// The index among ReportColumns of the column a sort field orders, or -1.
+int ColumnOfSortField(const Report& report, const std::string& field);
 // The line that names the reference machine, for the table and the page.
 std::string ReferenceNote(const Report& report);
 
+// ---- two machines (diff.cpp) -------------------------------------------------
+
+// One field of both machines: the values as CSV and JSON have them, the
+// texts as the table shows them, and B / A for an amount or a figure
+// (none where A's is not positive or either was not measured).
+struct DiffLine {
+    std::string field, heading;
+    DataValue a, b;
+    std::string aText, bText;
+    bool same = false;
+    bool measures = false;  // an amount or a figure, which has a ratio
+    std::optional<double> ratio;
+};
+struct MachineDiff {
+    MachineRecord a, b;
+    std::vector<DiffLine> lines;  // every field of the layout, in file order
+};
+MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b);
+
+// ---- filters (filter.cpp) ------------------------------------------------------
+
+// One test of --where: FIELD OPERATOR VALUE.
+struct WhereTest {
+    std::string field;  // "file", "folder", a field of the layout, a ratio column
+    std::string op;     // < <= = != >= > ~ !~
+    std::string value;  // as given, without the spaces around it
+    bool byNumber = false;  // compares numbers, else texts whatever their case
+    double number = 0;
+    bool none = false;      // the value "-": not measured, no ratio
+};
+// Reads an expression; false with *fault saying what is wrong.
+bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* test, std::string* fault);
+// Keeps the machines (and their ratios) for which every test holds.
+void FilterMachines(Report* report, const std::vector<WhereTest>& tests);
+
 // ---- formats ----------------------------------------------------------------
+
+// The version of the JSON documents' layout (README.md, "JSON schema").
+const int kJsonSchemaVersion = 1;
 
 // maxWidth: the terminal's width, to lay the columns out in bands that fit
 // it (each starting with the file column); 0 for one line per machine.
@@ -131,7 +211,16 @@ size_t DisplayWidth(const std::string& text);
 // A cell's text in lines of at most width cells, broken at a space where
 // one is near the end, else between characters.
 std::vector<std::string> WrapCellText(const std::string& text, size_t width);
-void WriteCsv(const Report& report, std::string* out);
+// separator: ',' as RFC 4180 has it, or another (';' for a spreadsheet set
+// to a locale whose decimal mark is a comma; numbers keep their point).
+void WriteCsv(const Report& report, std::string* out, char separator = ',');
 void WriteJson(const Report& report, std::string* out);
+// Both machines field by field: a table of the field, both values and B/A;
+// or JSON.
+void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out);
+void WriteJsonDiff(const MachineDiff& diff, std::string* out);
+// The spreadsheet (xlsx): the machines on one sheet, the summary on another.
+// false with *fault set when it cannot be made.
+bool WriteXlsx(const Report& report, std::string* out, std::string* fault);
 // sortField: the column the rows are ordered by, marked on the page.
 void WriteHtml(const Report& report, const std::string& sortField, bool reverse, std::string* out);

@@ -179,13 +179,10 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
     }
 }
 
-void WriteTable(const Report& report, size_t maxWidth, std::string* out)
+// Columns and rows laid out as the file says above.
+static void WriteGrid(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows,
+                      size_t maxWidth, std::string* out)
 {
-    std::vector<ReportColumn> columns = ReportColumns();
-    std::vector<std::vector<ReportCell>> rows;
-    rows.reserve(report.machines.size());
-    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
-
     // Each column as wide as its widest cell and its heading's widest line.
     std::vector<size_t> widths(columns.size(), 0);
     for (const std::vector<ReportCell>& row : rows)
@@ -198,12 +195,13 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
         for (const std::string& line : headings.back()) widths[c] = std::max(widths[c], DisplayWidth(line));
     }
 
-    // The bands: all columns in one without a width; else the file column
+    // The bands: all columns in one without a width; else the first column
     // (at most two fifths of the width) and as many more as fit.
     std::vector<std::vector<size_t>> bands;
-    if (maxWidth == 0) {
+    if (maxWidth == 0 || columns.size() == 1) {
         bands.emplace_back();
         for (size_t c = 0; c < columns.size(); ++c) bands.back().push_back(c);
+        if (maxWidth != 0) widths[0] = std::min(widths[0], std::max(maxWidth, kNarrowestTable));
     } else {
         maxWidth = std::max(maxWidth, kNarrowestTable);
         widths[0] = std::min(widths[0], maxWidth * 2 / 5);
@@ -217,14 +215,51 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
             bands.back().push_back(c);
         }
     }
+    for (size_t b = 0; b < bands.size(); ++b) {
+        if (b > 0) AppendLine("", out);
+        WriteBand(columns, headings, rows, bands[b], widths, out);
+    }
+}
+
+void WriteTable(const Report& report, size_t maxWidth, std::string* out)
+{
+    std::vector<ReportColumn> columns = ReportColumns(report);
+    std::vector<std::vector<ReportCell>> rows;
+    rows.reserve(report.machines.size());
+    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
 
     if (report.hasReference) {
         for (const std::string& line : WrapCellText(ReferenceNote(report), maxWidth == 0 ? SIZE_MAX : maxWidth))
             AppendLine(line, out);
         AppendLine("", out);
     }
-    for (size_t b = 0; b < bands.size(); ++b) {
-        if (b > 0) AppendLine("", out);
-        WriteBand(columns, headings, rows, bands[b], widths, out);
+    WriteGrid(columns, rows, maxWidth, out);
+
+    // The summary below, as a block of its own.
+    std::vector<std::vector<ReportCell>> groups;
+    for (size_t g = 0; g < report.summary.groups.size(); ++g) groups.push_back(SummaryCells(report.summary, g));
+    if (groups.empty()) return;
+    AppendLine("", out);
+    AppendLine(SummaryTitle(report.summary), out);
+    WriteGrid(SummaryColumns(report.summary), groups, maxWidth, out);
+}
+
+void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
+{
+    std::vector<ReportColumn> columns = {{"Pole", false, ""},
+                                         {"A: " + diff.a.shownPath, false, ""},
+                                         {"B: " + diff.b.shownPath, false, ""},
+                                         {"Pomer B/A", true, ""},
+                                         {"Shoda", false, ""}};
+    std::vector<std::vector<ReportCell>> rows;
+    for (const DiffLine& line : diff.lines) {
+        std::vector<ReportCell> row(columns.size());
+        row[0].text = line.heading;
+        row[1].text = line.aText;
+        row[2].text = line.bText;
+        row[3].text = line.measures ? RatioText(line.ratio) : "";
+        row[4].text = line.same ? "=" : "ruzne";
+        rows.push_back(std::move(row));
     }
+    WriteGrid(columns, rows, maxWidth, out);
 }

@@ -2,6 +2,14 @@
 
 static const uint16_t kBlock = kMeasurementsFileOffset;
 
+const ModeLine kModeLines[kStandardModeCount] = {
+    {0, "640x400x256"},   {1, "640x480x256"},    {2, "800x600x16"},     {3, "800x600x256"},
+    {4, "1024x768x16"},   {5, "1024x768x256"},   {6, "1280x1024x16"},   {7, "1280x1024x256"},
+    {13, "320x200x32K"},  {14, "320x200x64K"},   {15, "320x200x16.7M"}, {16, "640x480x32K"},
+    {17, "640x480x64K"},  {18, "640x480x16.7M"}, {19, "800x600x32K"},   {20, "800x600x64K"},
+    {21, "800x600x16.7M"},
+};
+
 const ResultField kResultFields[kResultFieldCount] = {
     {"selectedCpuClass", kSelectedCpuClassFileOffset, kUnsigned8Field, kChosenCpuNames, 1, 4},
     {"machineDescription", kMachineDescriptionFileOffset, kDescriptionField, nullptr, 0, 0},

@@ -3,7 +3,7 @@
 // for the report that puts many results files side by side.
 #pragma once
 #include <stdint.h>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "results/result_file.h"
 
 // ---- the file layout --------------------------------------------------------
@@ -14,7 +14,7 @@ const uint16_t kMachineDescriptionFileOffset = 1;  // length byte, then 254 char
 const uint16_t kVesaModeFlagsFileOffset = 256;     // byte i: mode 100h + i
 const uint16_t kMeasurementsFileOffset = 512;      // the MeasurementBlock
 
-enum ResultFieldType : uint8_t {
+enum ResultFieldType {
     kUnsigned8Field,
     kUnsigned16Field,
     kSigned32Field,
@@ -41,24 +41,24 @@ extern const ResultField kResultFields[kResultFieldCount];
 
 // ---- names of the codes -----------------------------------------------------
 
-inline constexpr TextLiteral kClass1("80286 a nizsi");
-inline constexpr TextLiteral kClass2("80386 SX/DX");
-inline constexpr TextLiteral kClass3("80486 SX/DX/OVDR");
-inline constexpr TextLiteral kClass4("Pentium 1-4");
+DEFINE_TEXT(kClass1, "80286 a nizsi");
+DEFINE_TEXT(kClass2, "80386 SX/DX");
+DEFINE_TEXT(kClass3, "80486 SX/DX/OVDR");
+DEFINE_TEXT(kClass4, "Pentium 1-4");
 // selectedCpuClass 1 to 4
-inline constexpr TextRef kChosenCpuNames[4] = {kClass1.bytes, kClass2.bytes, kClass3.bytes, kClass4.bytes};
+static const TextRef kChosenCpuNames[4] = {kClass1.bytes, kClass2.bytes, kClass3.bytes, kClass4.bytes};
 
-inline constexpr TextLiteral kCpu0("8086/8088");
-inline constexpr TextLiteral kCpu1("80286");
-inline constexpr TextLiteral kCpu2("80386 a vyssi");
+DEFINE_TEXT(kCpu0, "8086/8088");
+DEFINE_TEXT(kCpu1, "80286");
+DEFINE_TEXT(kCpu2, "80386 a vyssi");
 // detectedCpu 0 to 2
-inline constexpr TextRef kDetectedCpuNames[3] = {kCpu0.bytes, kCpu1.bytes, kCpu2.bytes};
+static const TextRef kDetectedCpuNames[3] = {kCpu0.bytes, kCpu1.bytes, kCpu2.bytes};
 
-inline constexpr TextLiteral kNpu0("8087");
-inline constexpr TextLiteral kNpu1("80287");
-inline constexpr TextLiteral kNpu2("80387 a vyssi");
+DEFINE_TEXT(kNpu0, "8087");
+DEFINE_TEXT(kNpu1, "80287");
+DEFINE_TEXT(kNpu2, "80387 a vyssi");
 // detectedNpu 0 to 2
-inline constexpr TextRef kDetectedNpuNames[3] = {kNpu0.bytes, kNpu1.bytes, kNpu2.bytes};
+static const TextRef kDetectedNpuNames[3] = {kNpu0.bytes, kNpu1.bytes, kNpu2.bytes};
 
 // The seventeen standard VESA modes the viewer shows, in its order.
 struct ModeLine {
@@ -66,43 +66,37 @@ struct ModeLine {
     const char* name;  // NUL-terminated
 };
 const uint8_t kStandardModeCount = 17;
-inline constexpr ModeLine kModeLines[kStandardModeCount] = {
-    {0, "640x400x256"},   {1, "640x480x256"},    {2, "800x600x16"},     {3, "800x600x256"},
-    {4, "1024x768x16"},   {5, "1024x768x256"},   {6, "1280x1024x16"},   {7, "1280x1024x256"},
-    {13, "320x200x32K"},  {14, "320x200x64K"},   {15, "320x200x16.7M"}, {16, "640x480x32K"},
-    {17, "640x480x64K"},  {18, "640x480x16.7M"}, {19, "800x600x32K"},   {20, "800x600x64K"},
-    {21, "800x600x16.7M"},
-};
+extern const ModeLine kModeLines[kStandardModeCount];
 
 // ---- the viewer's texts -----------------------------------------------------
 
-inline constexpr TextLiteral kTitle("Vysledky mereni: ");
+DEFINE_TEXT(kTitle, "Vysledky mereni: ");
 
 // Units, each joined to its number after a space.
-inline constexpr TextLiteral kKb(" kB");
-inline constexpr TextLiteral kMb(" MB");
-inline constexpr TextLiteral kBytesPerSecond(" B/s");
-inline constexpr TextLiteral kUnits(" jednotek");
+DEFINE_TEXT(kKb, " kB");
+DEFINE_TEXT(kMb, " MB");
+DEFINE_TEXT(kBytesPerSecond, " B/s");
+DEFINE_TEXT(kUnits, " jednotek");
 
 // The value lines' labels, each ending in ": " as drawn.
-inline constexpr TextLiteral kChosenCpuLabel("Udany typ CPU: ");
-inline constexpr TextLiteral kDetectedCpuLabel("Zjisteny typ CPU: ");
-inline constexpr TextLiteral kDetectedNpuLabel("Zjisteny typ NPU: ");
-inline constexpr TextLiteral kXmsTotalLabel("Velikost pameti XMS: ");
-inline constexpr TextLiteral kXmsLargestLabel("Nejvetsi blok pameti XMS: ");
-inline constexpr TextLiteral kBaseMemoryLabel("Velikost konvencni pameti: ");
-inline constexpr TextLiteral kHeapFreeLabel("Volna konvencni pamet: ");
-inline constexpr TextLiteral kHeapLargestLabel("Nejvetsi blok konvencni RAM: ");
-inline constexpr TextLiteral kCapacityLabel("Kapacita aktualniho disku: ");
-inline constexpr TextLiteral kFreeLabel("Volne misto na HDD: ");
-inline constexpr TextLiteral kByteRateLabel("Prenosova rychlost HDD po bytech: ");
-inline constexpr TextLiteral kBlockRateLabel("Prenosova rychlost HDD po KB: ");
-inline constexpr TextLiteral kCpuScoreLabel("Vykon hlavniho procesoru: ");
-inline constexpr TextLiteral kOemLabel("Vyrobce VGA / BIOS: ");
-inline constexpr TextLiteral kVersionLabel("Verze VESA BIOSu: ");
-inline constexpr TextLiteral kVideoMemoryLabel("Velikost VRAM: ");
+DEFINE_TEXT(kChosenCpuLabel, "Udany typ CPU: ");
+DEFINE_TEXT(kDetectedCpuLabel, "Zjisteny typ CPU: ");
+DEFINE_TEXT(kDetectedNpuLabel, "Zjisteny typ NPU: ");
+DEFINE_TEXT(kXmsTotalLabel, "Velikost pameti XMS: ");
+DEFINE_TEXT(kXmsLargestLabel, "Nejvetsi blok pameti XMS: ");
+DEFINE_TEXT(kBaseMemoryLabel, "Velikost konvencni pameti: ");
+DEFINE_TEXT(kHeapFreeLabel, "Volna konvencni pamet: ");
+DEFINE_TEXT(kHeapLargestLabel, "Nejvetsi blok konvencni RAM: ");
+DEFINE_TEXT(kCapacityLabel, "Kapacita aktualniho disku: ");
+DEFINE_TEXT(kFreeLabel, "Volne misto na HDD: ");
+DEFINE_TEXT(kByteRateLabel, "Prenosova rychlost HDD po bytech: ");
+DEFINE_TEXT(kBlockRateLabel, "Prenosova rychlost HDD po KB: ");
+DEFINE_TEXT(kCpuScoreLabel, "Vykon hlavniho procesoru: ");
+DEFINE_TEXT(kOemLabel, "Vyrobce VGA / BIOS: ");
+DEFINE_TEXT(kVersionLabel, "Verze VESA BIOSu: ");
+DEFINE_TEXT(kVideoMemoryLabel, "Velikost VRAM: ");
 // The heading of the mode list, above kModeLines.
-inline constexpr TextLiteral kModesTitle("Video rezimy VESA:");
+DEFINE_TEXT(kModesTitle, "Video rezimy VESA:");
 
 // Whole megabytes, truncated toward zero like two divisions by 1024.
 inline int32_t Megabytes(int32_t bytes) { return bytes / 1024 / 1024; }

@@ -9,7 +9,7 @@
 // 254; the 255th position has no place in the file.
 static const uint16_t kDescriptionSectionBytes = 255;
 
-static const TextLiteral kCannotSave("Vysledky nelze ulozit na disk!");
+static DEFINE_TEXT(kCannotSave, "Vysledky nelze ulozit na disk!");
 
 // The new file is written under this name in the current directory and put
 // under the results name only once it is whole. A results name has its dot
@@ -19,7 +19,7 @@ static const char kScratchName[] = "results.tmp";
 // The run ends with the red message and exit code 2 instead of a silent
 // success. The scratch file goes when this run created it, unless it holds
 // the only copy of the results (the old file already deleted).
-[[noreturn]] static void FailSave(bool removeScratch)
+KORVANEK_NORETURN static void FailSave(bool removeScratch)
 {
     if (removeScratch) DeleteFile(kScratchName);  // INT 21h AH=41h
     ResetTextMode();
@@ -45,8 +45,10 @@ static uint16_t TransferSections(File* file, bool toFile)
         {runState.measurements.bytes, sizeof runState.measurements.bytes},
     };
     uint16_t moved = 0;
-    for (const Section& section : sections)
+    for (int i = 0; i < 4; ++i) {
+        const Section& section = sections[i];
         moved += toFile ? WriteFile(file, section.bytes, section.size) : ReadFile(file, section.bytes, section.size);
+    }
     return moved;
 }
 
@@ -72,12 +74,12 @@ void WriteResultFile(const char* name, bool replaceExisting)
     if (TakeFileStatus() != 0) FailSave(!oldDeleted);
 }
 
-static const TextLiteral kMessageStart("Soubor ");
-static const TextLiteral kNotFoundSuffix(" nelze nalezt...");
-static const TextLiteral kWrongSizeSuffix(" ma nespravnou velikost!");
-static const TextLiteral kUnreadableSuffix(" nelze precist!");
+static DEFINE_TEXT(kMessageStart, "Soubor ");
+static DEFINE_TEXT(kNotFoundSuffix, " nelze nalezt...");
+static DEFINE_TEXT(kWrongSizeSuffix, " ma nespravnou velikost!");
+static DEFINE_TEXT(kUnreadableSuffix, " nelze precist!");
 
-[[noreturn]] static void FailLoad(TextRef name, TextRef suffix)
+KORVANEK_NORETURN static void FailLoad(TextRef name, TextRef suffix)
 {
     DiscardPendingKey();
     Text message;

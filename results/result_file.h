@@ -1,7 +1,8 @@
 // The 806-byte results file: selectedCpuClass (1), machineDescription (255),
 // vesaModeFlags (256), measurements (294), each moved as one block.
 #pragma once
-#include "app/run_state.h"
+#include "platform/compiler.h"
+#include "state/run_state.h"
 
 const uint16_t kResultFileSize = 806;
 
@@ -22,4 +23,4 @@ void WriteResultFile(const char* name, bool replaceExisting);
 void LoadResultFile(TextRef name);
 // The loader's message for a file that cannot be found ("Soubor " name
 // " nelze nalezt...", as much of it as the banner holds), a key, exit code 2.
-[[noreturn]] void ReportResultFileMissing(TextRef name);
+KORVANEK_NORETURN void ReportResultFileMissing(TextRef name);

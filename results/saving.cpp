@@ -1,5 +1,5 @@
 #include "results/saving.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "console/banner.h"
 #include "console/console.h"
 #include "platform/clock.h"
@@ -52,8 +52,8 @@ void BuildResultName(char* name)
     name[12] = 0;
 }
 
-static const TextLiteral kExistsQuestion("Soubor se stejnym jmenem pro vysledky jiz existuje");
-static const TextLiteral kOverwriteQuestion("Ma byt prepsan?   A/N ?");
+static DEFINE_TEXT(kExistsQuestion, "Soubor se stejnym jmenem pro vysledky jiz existuje");
+static DEFINE_TEXT(kOverwriteQuestion, "Ma byt prepsan?   A/N ?");
 
 bool ConfirmOverwrite(File* probeFile)
 {

@@ -1,7 +1,7 @@
 // The results viewer and its number formatting.
 #pragma once
 #include <stdint.h>
-#include "app/run_state.h"
+#include "state/run_state.h"
 
 // Decimal text of a signed 32-bit value: minus sign, no padding.
 void FormatNumber(int32_t value, Text* text);

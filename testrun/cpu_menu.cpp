@@ -1,16 +1,16 @@
 #include "testrun/cpu_menu.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "console/banner.h"
 #include "console/console.h"
 #include "platform/process.h"
 
-static const TextLiteral kMenuTitle("Prosim, vyberte typ Vaseho procesoru:");
-static const TextLiteral kMenuHint("Pokud nespravne urcite typ, muze se nespravne zmerit vykon CPU...");
-static const TextLiteral kMenuKeys("(ESC pro konec programu, ENTER pro pokracovani)");
-static const TextLiteral kOption1("80286 nebo nizsi (8086, 8088, 80186, V10, V20, V30)");
-static const TextLiteral kOption2("80386 (DX, SX, klony)");
-static const TextLiteral kOption3("80486 (SX, DX, DX/2, DX/4, DX/5 OverDrive)");
-static const TextLiteral kOption4("Pentium (Athlon, Duron, Celeron, Cyrix, AMD, Xeon, MMX, III-4)");
+static DEFINE_TEXT(kMenuTitle, "Prosim, vyberte typ Vaseho procesoru:");
+static DEFINE_TEXT(kMenuHint, "Pokud nespravne urcite typ, muze se nespravne zmerit vykon CPU...");
+static DEFINE_TEXT(kMenuKeys, "(ESC pro konec programu, ENTER pro pokracovani)");
+static DEFINE_TEXT(kOption1, "80286 nebo nizsi (8086, 8088, 80186, V10, V20, V30)");
+static DEFINE_TEXT(kOption2, "80386 (DX, SX, klony)");
+static DEFINE_TEXT(kOption3, "80486 (SX, DX, DX/2, DX/4, DX/5 OverDrive)");
+static DEFINE_TEXT(kOption4, "Pentium (Athlon, Duron, Celeron, Cyrix, AMD, Xeon, MMX, III-4)");
 static const TextRef kOptions[4] = {kOption1.bytes, kOption2.bytes, kOption3.bytes, kOption4.bytes};
 static const uint8_t kOptionColumn = 9;
 
@@ -42,10 +42,10 @@ void ChooseCpuClass()
     for (;;) {
         uint16_t key = ReadKey();
         if (key == kKeyUp) {
-            runState.selectedCpuClass = runState.selectedCpuClass == 1 ? 4 : (uint8_t)(runState.selectedCpuClass - 1);
+            runState.selectedCpuClass = (uint8_t)(runState.selectedCpuClass == 1 ? 4 : runState.selectedCpuClass - 1);
             DrawCpuClassMenu();
         } else if (key == kKeyDown) {
-            runState.selectedCpuClass = runState.selectedCpuClass == 4 ? 1 : (uint8_t)(runState.selectedCpuClass + 1);
+            runState.selectedCpuClass = (uint8_t)(runState.selectedCpuClass == 4 ? 1 : runState.selectedCpuClass + 1);
             DrawCpuClassMenu();
         } else if (key == kKeyEscape) {
             ResetTextMode();

@@ -7,20 +7,20 @@
 #include "probes/memory_probe.h"
 #include "probes/vesa_probe.h"
 
-static const TextLiteral kTitle("Korvanek, Dravolin, Brezovka 2003");
-static const TextLiteral kPrompt("Zadejte prosim popis sveho pocitace:");
-static const TextLiteral kExampleMark("Pr.:");
-static const TextLiteral kExample1("P133, 64 MB RAM, 2.1 GB HDD, ATi All-in-Wonder 8 MB, Windows 98");
-static const TextLiteral kExample2("PII 350 MHz, 128 MB RAM, 6 GB HDD, Riva TNT2 32 MB, Windows 98 SE");
-static const TextLiteral kExample3("486 DX/100, 12 MB RAM, 524 MB HDD, Cirrus 1 MB, Windows 95");
-static const TextLiteral kInputMark("> ");
-static const TextLiteral kWaitBanner("Prosim, cekejte.. Testuji...");
-static const TextLiteral kDurationHint("Test HDD a CPU muze trvat az nekolik minut ...");
-static const TextLiteral kVgaLabel("VGA karta");
-static const TextLiteral kCpuLabel("CPU+NPU");
-static const TextLiteral kRamLabel("Konvencni RAM");
-static const TextLiteral kXmsLabel("XMS pamet");
-static const TextLiteral kDiskLabel("Pevny disk");
+static DEFINE_TEXT(kTitle, "Korvanek, Dravolin, Brezovka 2003");
+static DEFINE_TEXT(kPrompt, "Zadejte prosim popis sveho pocitace:");
+static DEFINE_TEXT(kExampleMark, "Pr.:");
+static DEFINE_TEXT(kExample1, "P133, 64 MB RAM, 2.1 GB HDD, ATi All-in-Wonder 8 MB, Windows 98");
+static DEFINE_TEXT(kExample2, "PII 350 MHz, 128 MB RAM, 6 GB HDD, Riva TNT2 32 MB, Windows 98 SE");
+static DEFINE_TEXT(kExample3, "486 DX/100, 12 MB RAM, 524 MB HDD, Cirrus 1 MB, Windows 95");
+static DEFINE_TEXT(kInputMark, "> ");
+static DEFINE_TEXT(kWaitBanner, "Prosim, cekejte.. Testuji...");
+static DEFINE_TEXT(kDurationHint, "Test HDD a CPU muze trvat az nekolik minut ...");
+static DEFINE_TEXT(kVgaLabel, "VGA karta");
+static DEFINE_TEXT(kCpuLabel, "CPU+NPU");
+static DEFINE_TEXT(kRamLabel, "Konvencni RAM");
+static DEFINE_TEXT(kXmsLabel, "XMS pamet");
+static DEFINE_TEXT(kDiskLabel, "Pevny disk");
 
 static const uint8_t kMaxDescription = 254;
 static const int16_t kCtrlZ = 26;

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/run_state.h"
+#include "state/run_state.h"
 // Takes the machine description and runs the five probes behind the
 // progress screen.
 void RunTestScreen();

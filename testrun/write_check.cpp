@@ -9,8 +9,8 @@
 static const int32_t kRequiredFreeBytes = 12 * 1024 * 1024;
 static const char kScratchName[] = "testrwd.tmp";
 static const uint8_t kScratchContent[] = {'P', 'O', 'K', 'U', 'S', '!'};
-static const TextLiteral kTooLittleSpace("Na disku je mene nez 10 MB mista!");
-static const TextLiteral kCannotWrite("Nelze zapisovat na disk!");
+static DEFINE_TEXT(kTooLittleSpace, "Na disku je mene nez 10 MB mista!");
+static DEFINE_TEXT(kCannotWrite, "Nelze zapisovat na disk!");
 
 void FailNoWrite()
 {

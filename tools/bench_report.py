@@ -62,6 +62,8 @@ def main():
             ("csv", ["--format", "csv"], True),
             ("json", ["--format", "json"], True),
             ("table --reference", ["--format", "table", "--reference", reference], True),
+            ("csv --where --group-by", ["--format", "csv", "--where", "cpuScore>1000", "--group-by", "folder"], True),
+            ("xlsx", ["--format", "xlsx"], False),
             ("html", ["--format", "html"], False),
         ]:
             output = os.path.join(work, "out")

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds the DOS program, build/dos/KORVANEK.EXE (and KORVANEK.map): every
 # source of the program's logic, platform/dos/ and the shared console line
-# input (platform/common/line_input.cpp), 16-bit freestanding, linked
-# with platform/dos/korvanek.ld to an ELF file and copied out as the EXE.
+# input (platform/common/line_input.cpp), compiled by Open Watcom's 16-bit
+# C++ for the 8086 (small model, freestanding: no run-time library), the
+# start-up and the 32-bit arithmetic helpers assembled by NASM, linked by
+# Open Watcom's linker. Also LONGMATH.EXE, the test program of those helpers
+# (tests/dos/long_math_dos.cpp, long_math_regs.asm).
+#
+# The tools: an installed Open Watcom when WATCOM names it (as its installer
+# sets it), else the ones tools/build_watcom.sh builds from
+# OPEN_WATCOM_SOURCE into .cache/open-watcom.
 #
 #   KORVANEK_CONTACT_ADDRESS=...  contact line of the usage text (default:
 #                                 the cache variable in CMakeLists.txt)
@@ -18,30 +25,81 @@ if [ -z "$contact" ]; then
     exit 1
 fi
 case $contact in
-    *[\"\\]*) echo "build_dos: the contact address may not hold \" or \\" >&2; exit 1 ;;
+    *[\"\\\ ]*) echo "build_dos: the contact address may not hold \", \\ or a space" >&2; exit 1 ;;
 esac
 
-gcc_include=$(g++ -print-file-name=include)
-flags=(-std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
-       -fno-asynchronous-unwind-tables -nostdlib -fno-threadsafe-statics -fomit-frame-pointer
-       -ffunction-sections -fdata-sections -nostdinc -isystem "$gcc_include" -I.
-       -Wall -Wextra -Werror "-DKORVANEK_CONTACT_ADDRESS=\"$contact\"")
+# shellcheck source=tools/watcom_tools.sh
+. tools/watcom_tools.sh
+if ! command -v nasm >/dev/null 2>&1; then
+    echo "build_dos: nasm is missing (Debian package nasm; make deps installs it)" >&2
+    exit 1
+fi
+
+# -0: 8086 instructions only; -ms: small model; -s: no stack checks; -zl:
+# no default library records; -os: small code; -wx -we: every warning,
+# and a warning fails the build.
+flags=(-zq -0 -ms -s -zl -os -bt=dos -zastd=c++11 -wx -we -fr -D__STDC_LIMIT_MACROS
+       "-I$watcom_include" -I.)
 
 rm -rf "$out/obj"
 mkdir -p "$out/obj"
 shopt -s nullglob
-sources=(app/*.cpp console/*.cpp testrun/*.cpp probes/*.cpp results/*.cpp platform/*.cpp
-         platform/common/line_input.cpp platform/dos/*.cpp platform/dos/*.S)
-objects=()
-for source in "${sources[@]}"; do
-    object="$out/obj/$(echo "${source%.*}" | tr / _).o"
-    g++ "${flags[@]}" -c "$source" -o "$object"
-    objects+=("$object")
-done
 
-ld -m elf_i386 -T platform/dos/korvanek.ld --gc-sections --no-warn-rwx-segments \
-    -Map "$out/KORVANEK.map" -o "$out/korvanek.elf" "${objects[@]}"
-objcopy -O binary "$out/korvanek.elf" "$out/KORVANEK.EXE"
+# Compiles C++ sources to objects in $out/obj, four at a time; the objects'
+# names are printed, one a line.
+CompileAll() {
+    local source object pids=() status=0
+    for source in "$@"; do
+        object="$out/obj/$(echo "${source%.*}" | tr / _).obj"
+        "$watcom_cxx" "${flags[@]}" "-DKORVANEK_CONTACT_ADDRESS=\"$contact\"" "$source" "-fo=$object" >&2 &
+        pids+=($!)
+        if [ ${#pids[@]} -ge 4 ]; then
+            wait "${pids[0]}" || status=1
+            pids=("${pids[@]:1}")
+        fi
+        echo "$object"
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    return $status
+}
+
+Assemble() {
+    local object="$out/obj/$(echo "${1%.*}" | tr / _).obj"
+    nasm -f obj -w+all -Werror "$1" -o "$object" >&2
+    echo "$object"
+}
+
+# The link: the start-up first; a map with every function, static ones too.
+Link() {
+    local exe=$1 map=$2
+    shift 2
+    local files
+    files=$(IFS=,; echo "$*")
+    "$watcom_link" format dos name "$exe" option quiet, map="$map", statics, nodefaultlibs file "$files" \
+        >"$out/link.log" 2>&1 || { cat "$out/link.log" >&2; return 1; }
+    if grep -q "Warning" "$out/link.log"; then
+        cat "$out/link.log" >&2
+        return 1
+    fi
+}
+
+startup=$(Assemble platform/dos/start.asm)
+long_math=$(Assemble platform/dos/long_math.asm)
+mapfile -t objects < <(CompileAll app/*.cpp console/*.cpp testrun/*.cpp probes/*.cpp results/*.cpp \
+    state/*.cpp platform/*.cpp platform/common/line_input.cpp platform/dos/*.cpp || echo FAILED)
+if [ "${objects[-1]:-}" = FAILED ]; then
+    echo "build_dos: the program did not compile" >&2
+    exit 1
+fi
+Link "$out/KORVANEK.EXE" "$out/KORVANEK.map" "$startup" "$long_math" "${objects[@]}"
+
+mapfile -t test_objects < <(CompileAll tests/dos/long_math_dos.cpp || echo FAILED)
+if [ "${test_objects[-1]:-}" = FAILED ]; then
+    echo "build_dos: LONGMATH.EXE did not compile" >&2
+    exit 1
+fi
+test_regs=$(Assemble tests/dos/long_math_regs.asm)
+Link "$out/LONGMATH.EXE" "$out/LONGMATH.map" "$startup" "$long_math" "$test_regs" "${test_objects[@]}"
 
 bytes=$(stat -c %s "$out/KORVANEK.EXE")
 magic=$(head -c 2 "$out/KORVANEK.EXE")
@@ -49,4 +107,4 @@ if [ "$magic" != "MZ" ]; then
     echo "build_dos: $out/KORVANEK.EXE does not start with an MZ header" >&2
     exit 1
 fi
-echo "built $out/KORVANEK.EXE ($bytes bytes)"
+echo "built $out/KORVANEK.EXE ($bytes bytes) and $out/LONGMATH.EXE"

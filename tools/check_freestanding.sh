@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Compiles every source of the program's logic as the DOS build does:
-# 16-bit, freestanding, no exceptions or RTTI, and no headers but the
-# compiler's own <stdint.h> and <stddef.h>.
+# Compiles every source of the program's logic with both of its compilers,
+# freestanding, no exceptions or RTTI, and no headers but <stdint.h> and
+# <stddef.h>, every warning an error:
+#   - g++ in C++11 with -Wpedantic (the C++ both compilers accept is C++98
+#     plus static_assert and nullptr);
+#   - Open Watcom's 16-bit C++ for the 8086, as the DOS build compiles it
+#     (tools/watcom_tools.sh finds or builds it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+shopt -s nullglob
+sources=(app/*.cpp console/*.cpp testrun/*.cpp probes/*.cpp results/*.cpp state/*.cpp platform/*.cpp
+         platform/common/*.cpp)
+
+# shellcheck source=tools/watcom_tools.sh
+. tools/watcom_tools.sh
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 gcc_include=$(g++ -print-file-name=include)
 status=0
-for source in app/*.cpp console/*.cpp testrun/*.cpp probes/*.cpp results/*.cpp platform/*.cpp; do
-    if ! g++ -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
+for source in "${sources[@]}"; do
+    if ! g++ -std=c++11 -Wpedantic -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
         -nostdinc -isystem "$gcc_include" -I. -Wall -Wextra -Werror -c "$source" -o /dev/null; then
-        echo "not freestanding: $source" >&2
+        echo "not freestanding with g++: $source" >&2
+        status=1
+    fi
+    if ! "$watcom_cxx" -zq -0 -ms -s -zl -os -bt=dos -zastd=c++11 -wx -we -fr -D__STDC_LIMIT_MACROS \
+        "-I$watcom_include" -I. "$source" "-fo=$work/core.obj"; then
+        echo "not freestanding with Open Watcom: $source" >&2
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "freestanding check: every core source compiles for the 16-bit target"
+[ $status -eq 0 ] && echo "freestanding check: every core source compiles with g++ and with Open Watcom's 16-bit C++"
 exit $status

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Size of KORVANEK.EXE and the conventional memory it holds while it runs.
+# Size of KORVANEK.EXE and the conventional memory it holds while it runs
+# (goals: at most 12 KB = 12,288 bytes and 64 KB), and the time the Open
+# Watcom compiler and linker took to build (tools/build_watcom.sh).
 #
 # Worked out from the EXE's own MZ header, as DOS loads it:
 #   program block  = PSP (16 paragraphs) + load image (the file less its
-#                    header, in whole paragraphs; DOSBox counts whole 512-byte
-#                    pages) + e_minalloc (BSS and stack; e_maxalloc is the
-#                    same, so DOS gives no more)
+#                    header, in whole paragraphs) + e_minalloc (BSS and
+#                    stack): what the start-up keeps (INT 21h AH=4Ah) of all
+#                    the memory DOS gives it (e_maxalloc FFFFh)
 #   heap block     = the 2,048 paragraphs (32,768 bytes) asked of DOS at
 #                    start-up (INT 21h AH=48h)
 #   environment    = DOS's copy of the parent's environment and the program's
@@ -53,9 +55,20 @@ CONF
     fi
 fi
 
-python3 - "$exe" "$dump" <<'PY'
+if [ -n "${WATCOM:-}" ]; then
+    tools="installed Open Watcom at $WATCOM (not built here)"
+else
+    cache=${OPEN_WATCOM_CACHE:-.cache/open-watcom}
+    if [ -f "$cache/build-time" ]; then
+        tools="built from source in $(cat "$cache/build-time") ($cache)"
+    else
+        tools="no build time recorded in $cache"
+    fi
+fi
+
+python3 - "$exe" "$dump" "$tools" <<'PY'
 import struct, sys
-exe, dump = sys.argv[1], sys.argv[2]
+exe, dump, tools = sys.argv[1], sys.argv[2], sys.argv[3]
 data = open(exe, "rb").read()
 (magic, last_page, pages, relocations, header_paras, min_alloc, max_alloc,
  ss, sp, _, ip, cs) = struct.unpack("<2s11H", data[:24])
@@ -63,25 +76,25 @@ assert magic == b"MZ", "not an MZ executable"
 header_bytes = header_paras * 16
 load_bytes = pages * 512 - (512 - last_page if last_page else 0) - header_bytes
 load_paras = (load_bytes + 15) // 16
-dosbox_load_paras = (pages * 512 - header_bytes + 15) // 16
 heap_paras = 2048
 
 def kb(paras):
     return "%5.1f KB" % (paras * 16 / 1024)
 
-print("KORVANEK.EXE: %d bytes (%.1f KB; under 24 KB = 24,576 bytes: %s)"
-      % (len(data), len(data) / 1024, "yes" if len(data) < 24576 else "NO"))
-print("  header: %d relocations, CS:IP = %04X:%04X, SS:SP = %04X:%04X, e_minalloc = e_maxalloc = %d: %s"
-      % (relocations, cs, ip, ss, sp, min_alloc, "yes" if min_alloc == max_alloc else "NO"))
+print("Open Watcom compiler and linker: %s" % tools)
+print("KORVANEK.EXE: %d bytes (%.1f KB; at most 12 KB = 12,288 bytes: %s)"
+      % (len(data), len(data) / 1024, "yes" if len(data) <= 12288 else "NO"))
+print("  header: %d relocations, CS:IP = %04X:%04X, SS:SP = %04X:%04X, e_minalloc = %d, e_maxalloc = %04Xh"
+      % (relocations, cs, ip, ss, sp, min_alloc, max_alloc))
 print("memory held while it runs, in paragraphs of 16 bytes, from the header:")
 program = 16 + load_paras + min_alloc
 print("  program block  %5d  (PSP 16 + load image %d + BSS and stack %d)  %s"
       % (program, load_paras, min_alloc, kb(program)))
 print("  heap block     %5d  %s" % (heap_paras, kb(heap_paras)))
 print("  control blocks %5d" % 2)
-print("  total          %5d  %s  + environment" % (program + heap_paras + 2, kb(program + heap_paras + 2)))
-if dosbox_load_paras != load_paras:
-    print("  (DOSBox loads whole 512-byte pages: program block %d)" % (16 + dosbox_load_paras + min_alloc))
+total = program + heap_paras + 2
+print("  total          %5d  %s  + environment (at most 64 KB: %s)"
+      % (total, kb(total), "yes" if total <= 4096 else "NO"))
 if dump:
     raw = open(dump, "rb").read()
     psp = struct.unpack("<H", raw[:2])[0]
@@ -94,5 +107,5 @@ if dump:
         print("  %-14s %5d  at %04X  %s" % (what, size, seg + 1, kb(size)))
         total += size + 1
     print("  control blocks %5d" % len(owned))
-    print("  total          %5d  %s" % (total, kb(total)))
+    print("  total          %5d  %s (at most 64 KB: %s)" % (total, kb(total), "yes" if total <= 4096 else "NO"))
 PY

@@ -1,40 +1,45 @@
 // The FLAGS register and the fixed busy loop of the CPU score.
 #include "platform/cpu_flags.h"
 
+static uint16_t PushFlags();
+#pragma aux PushFlags = \
+    "pushf" \
+    "pop ax" \
+    __value [__ax] \
+    __modify __exact [__ax];
+
+static void PopFlags(uint16_t flags);
+#pragma aux PopFlags = \
+    "push ax" \
+    "popf" \
+    __parm [__ax] \
+    __modify __exact [];
+
+// The score's constants belong to exactly this loop: 1024 outer passes,
+// each a NOP closed by LOOP 65,535 times. Interrupts stay enabled so the
+// BIOS tick counter runs.
+static void BusyPasses();
+#pragma aux BusyPasses = \
+    "mov cx, 1024" \
+    "outerPass: push cx" \
+    "mov cx, 0FFFFh" \
+    "innerPass: nop" \
+    "loop innerPass" \
+    "pop cx" \
+    "loop outerPass" \
+    __modify __exact [__cx];
+
 uint16_t CpuSaveFlags()
 {
-    uint16_t flags;
-    asm volatile("pushfw\n\t"
-                 "popw %[flags]"
-                 : [flags] "=r"(flags));
-    return flags;
+    return PushFlags();
 }
 
 void CpuLoadFlags(uint16_t flags)
 {
-    asm volatile("pushw %[flags]\n\t"
-                 "popfw"
-                 :
-                 : [flags] "r"(flags)
-                 : "cc");
+    PopFlags(flags);
 }
 
 void CpuBusyLoop()
 {
-    // The score's constants belong to exactly this loop: 1024 outer passes,
-    // each a NOP closed by LOOP 65,535 times. Interrupts stay enabled so the
-    // BIOS tick counter runs.
-    uint16_t cx;
-    asm volatile("movw $1024, %%cx\n"
-                 "0:\n\t"
-                 "pushw %%cx\n\t"
-                 "movw $0xFFFF, %%cx\n"
-                 "1:\n\t"
-                 "nop\n\t"
-                 "loop 1b\n\t"
-                 "popw %%cx\n\t"
-                 "loop 0b"
-                 : "=&c"(cx)
-                 :
-                 : "memory");
+    BusyPasses();
 }

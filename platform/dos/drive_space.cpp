@@ -10,17 +10,25 @@ struct DriveSpace {
     uint16_t totalClusters;      // DX
 };
 
+// INT 21h AH=36h, DL=0: space of the current drive.
+static void DosGetDriveSpace(DriveSpace* space);
+#pragma aux DosGetDriveSpace = \
+    "push si" \
+    "mov ah, 36h" \
+    "xor dl, dl" \
+    "int 21h" \
+    "pop si" \
+    "mov [si], ax" \
+    "mov [si+2], bx" \
+    "mov [si+4], cx" \
+    "mov [si+6], dx" \
+    __parm [__si] \
+    __modify __exact [__ax __bx __cx __dx];
+
 static DriveSpace GetDriveSpace()
 {
     DriveSpace space;
-    uint16_t ax = 0x3600;  // INT 21h AH=36h, DL=0: space of the current drive
-    uint16_t dx = 0;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=b"(space.freeClusters), "=c"(space.bytesPerSector), "+d"(dx)
-                 :
-                 : "memory");
-    space.sectorsPerCluster = ax;
-    space.totalClusters = dx;
+    DosGetDriveSpace(&space);  // INT 21h AH=36h
     return space;
 }
 

@@ -1,17 +1,33 @@
 // BIOS keyboard.
 #include "platform/keyboard.h"
 
+static const uint8_t kZeroFlag = 0x40;  // in AH after LAHF
+
+// INT 16h AH=01h: check for keystroke; ZF set when none. The flags as LAHF
+// gives them.
+static uint8_t BiosCheckKeystroke();
+#pragma aux BiosCheckKeystroke = \
+    "mov ah, 1" \
+    "int 16h" \
+    "lahf" \
+    "mov al, ah" \
+    __value [__al] \
+    __modify __exact [__ax];
+
+// INT 16h AH=00h: read keystroke.
+static uint16_t BiosReadKeystroke();
+#pragma aux BiosReadKeystroke = \
+    "xor ah, ah" \
+    "int 16h" \
+    __value [__ax] \
+    __modify __exact [__ax];
+
 bool KeyboardCheck()
 {
-    uint16_t ax = 0x0100;  // INT 16h AH=01h: check for keystroke
-    bool waiting;
-    asm volatile("int $0x16" : "+a"(ax), "=@ccnz"(waiting) : : "memory");
-    return waiting;
+    return (BiosCheckKeystroke() & kZeroFlag) == 0;
 }
 
 uint16_t KeyboardRead()
 {
-    uint16_t ax = 0x0000;  // INT 16h AH=00h: read keystroke
-    asm volatile("int $0x16" : "+a"(ax) : : "memory");
-    return ax;
+    return BiosReadKeystroke();
 }

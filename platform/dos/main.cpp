@@ -1,8 +1,9 @@
-// Entry from start.S once the processor is known to be an 80386 or later.
+// Entry from start.asm, with DS = SS = ES = DGROUP, the BSS cleared and the
+// program's memory block cut back to its own size.
 #include "app/program.h"
 #include "platform/dos/start_up.h"
 
-int main()
+extern "C" KORVANEK_NORETURN void StartProgram()
 {
     ReserveHeap();
     RunProgram();

@@ -1,15 +1,24 @@
 // Program arguments from the PSP and the end of the process.
 #include "platform/process.h"
+#include "platform/dos/start_up.h"
 
-// The command tail in the PSP, which is the start of the program's segment
-// (korvanek.ld): a length byte at 80h, then the characters.
-extern const uint8_t kPspCommandTail[128];
+static const uint16_t kCommandTailOffset = 0x80;  // length byte, then the characters
+
+// INT 21h AH=4Ch: end with the exit code in AL.
+static void DosExit(uint8_t exitCode);
+#pragma aux DosExit = \
+    "mov ah, 4Ch" \
+    "int 21h" \
+    __parm [__al] \
+    __aborts;
 
 // The command tail holds at most 127 characters, so the argument is always whole.
 bool GetFirstArgument(uint8_t* argument)
 {
-    const uint8_t* tail = kPspCommandTail + 1;
-    uint8_t tailLength = kPspCommandTail[0];
+    const uint8_t __far* commandTail =
+        (const uint8_t __far*)((uint32_t)pspSegment << 16 | kCommandTailOffset);
+    const uint8_t __far* tail = commandTail + 1;
+    uint8_t tailLength = commandTail[0];
     if (tailLength > 127) tailLength = 127;
     uint8_t i = 0;
     // Codes 0 to 32 separate arguments; quotation marks mean nothing.
@@ -22,7 +31,5 @@ bool GetFirstArgument(uint8_t* argument)
 
 void ExitProcess(uint8_t exitCode)
 {
-    // INT 21h AH=4Ch: end with the exit code in AL.
-    asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | exitCode)) : "memory");
-    __builtin_unreachable();
+    DosExit(exitCode);
 }

@@ -6,16 +6,21 @@
 static const uint16_t kStdIn = 0;
 static const uint16_t kStdOut = 1;
 
-// INT 21h AH=40h/3Fh on a handle; the bytes moved, or -1 when CF is set.
+// INT 21h AH=40h/3Fh (in AX) on the handle BX, CX bytes at DS:DX: the bytes
+// moved, or FFFFh when CF came back set.
+static uint16_t DosTransfer(uint16_t function, uint16_t handle, uint16_t count, uint16_t buffer);
+#pragma aux DosTransfer = \
+    "int 21h" \
+    "sbb cx, cx" \
+    "or ax, cx" \
+    __parm [__ax] [__bx] [__cx] [__dx] \
+    __value [__ax] \
+    __modify __exact [__ax __cx];
+
+// The bytes moved, or -1 when the request failed.
 static int16_t TransferBytes(uint16_t function, uint16_t handle, const void* buffer, uint16_t count)
 {
-    uint16_t ax = function;
-    bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(failed)
-                 : "b"(handle), "c"(count), "d"((uint16_t)(uintptr_t)buffer)
-                 : "memory");
-    return failed ? -1 : (int16_t)ax;
+    return (int16_t)DosTransfer(function, handle, count, (uint16_t)buffer);
 }
 
 void StdOutWrite(const uint8_t* bytes, uint16_t count)
@@ -23,45 +28,74 @@ void StdOutWrite(const uint8_t* bytes, uint16_t count)
     TransferBytes(0x4000, kStdOut, bytes, count);  // INT 21h AH=40h, BX=1
 }
 
-// The echo goes to the screen even when standard output is redirected, so
-// that only the program's own line ends reach a redirected output. Some
+// INT 10h AH=0Eh: teletype (CR, LF, BS, BEL, scroll), BH = page 0. Some
 // video BIOSes change BP and other registers when they scroll: all are kept.
+static void BiosTeletype(uint8_t byte);
+#pragma aux BiosTeletype = \
+    "push bp" \
+    "push si" \
+    "push di" \
+    "push bx" \
+    "push cx" \
+    "push dx" \
+    "mov ah, 0Eh" \
+    "xor bh, bh" \
+    "int 10h" \
+    "pop dx" \
+    "pop cx" \
+    "pop bx" \
+    "pop di" \
+    "pop si" \
+    "pop bp" \
+    __parm [__al] \
+    __modify __exact [__ax];
+
+// The echo goes to the screen even when standard output is redirected, so
+// that only the program's own line ends reach a redirected output.
 void ConsoleEcho(uint8_t byte)
 {
-    asm volatile("pushal\n\t"
-                 "int $0x10\n\t"  // INT 10h AH=0Eh: teletype (CR, LF, BS, BEL, scroll), BH = page 0
-                 "popal"
-                 :
-                 : "a"((uint16_t)(0x0E00 | byte)), "b"((uint16_t)0)
-                 : "memory");
+    BiosTeletype(byte);  // INT 10h AH=0Eh
 }
+
+// INT 21h AX=4400h on handle 0: its device information word, or 0 when the
+// request failed.
+static uint16_t DosDeviceInformation();
+#pragma aux DosDeviceInformation = \
+    "mov ax, 4400h" \
+    "xor bx, bx" \
+    "int 21h" \
+    "cmc" \
+    "sbb ax, ax" \
+    "and ax, dx" \
+    __value [__ax] \
+    __modify __exact [__ax __bx __dx];
+
+// INT 21h AX=4406h on handle 0 (input status): AL = FFh for a file not at
+// its end or a device that has a byte; 0 here too when the request failed.
+static uint8_t DosInputStatus();
+#pragma aux DosInputStatus = \
+    "mov ax, 4406h" \
+    "xor bx, bx" \
+    "int 21h" \
+    "cmc" \
+    "sbb ah, ah" \
+    "and al, ah" \
+    __value [__al] \
+    __modify __exact [__ax __bx __dx];
 
 // True when handle 0 is the console input device.
 static bool StdInIsConsole()
 {
-    uint16_t ax = 0x4400;  // INT 21h AX=4400h: device information of handle 0
-    uint16_t dx;
-    bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=d"(dx), "=@ccc"(failed)
-                 : "b"(kStdIn)
-                 : "memory");
+    uint16_t information = DosDeviceInformation();  // INT 21h AX=4400h, BX=0
     const uint16_t kIsDevice = 0x80;
     const uint16_t kIsConsoleInput = 0x01;
-    return !failed && (dx & kIsDevice) && (dx & kIsConsoleInput);
+    return (information & kIsDevice) && (information & kIsConsoleInput);
 }
 
-// True when a read of handle 0 would not wait. INT 21h AX=4406h (input
-// status): AL=FFh for a file not at its end or a device that has a byte.
+// True when a read of handle 0 would not wait.
 static bool StdInReady()
 {
-    uint16_t ax = 0x4406;
-    bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(failed)
-                 : "b"(kStdIn)
-                 : "dx", "memory");
-    return !failed && (uint8_t)ax == 0xFF;
+    return DosInputStatus() == 0xFF;  // INT 21h AX=4406h, BX=0
 }
 
 // The console line taken last, with its CR LF, handed out byte by byte.

@@ -1,48 +1,75 @@
 // BIOS video of display page 0 and the colour text memory at B800h.
 #include "platform/video.h"
 
-static const uint16_t kColourTextSegment = 0xB800;
-static const uint16_t kScreenWords = 2000;  // 80 x 25 cells of character + attribute
+// INT 10h AH=02h: set cursor position, BH = page 0, DH row, DL column.
+static void BiosSetCursor(uint16_t rowColumn);
+#pragma aux BiosSetCursor = \
+    "mov ah, 2" \
+    "xor bh, bh" \
+    "int 10h" \
+    __parm [__dx] \
+    __modify __exact [__ax __bh];
+
+// INT 10h AH=09h: character AL and attribute BL at the cursor, BH = page 0,
+// CX = one copy.
+static void BiosWriteCharAttr(uint8_t character, uint8_t attribute);
+#pragma aux BiosWriteCharAttr = \
+    "mov ah, 9" \
+    "xor bh, bh" \
+    "mov cx, 1" \
+    "int 10h" \
+    __parm [__al] [__bl] \
+    __modify __exact [__ax __bh __cx];
+
+// INT 10h AX=0003h: 80x25 colour text. Some video BIOSes change registers
+// on a mode set: all are kept.
+static void BiosSetMode3();
+#pragma aux BiosSetMode3 = \
+    "push bp" \
+    "push si" \
+    "push di" \
+    "push bx" \
+    "push cx" \
+    "push dx" \
+    "mov ax, 3" \
+    "int 10h" \
+    "pop dx" \
+    "pop cx" \
+    "pop bx" \
+    "pop di" \
+    "pop si" \
+    "pop bp" \
+    __modify __exact [__ax];
+
+// The 2000 words at B800:0000 become 0.
+static void ClearColourText();
+#pragma aux ClearColourText = \
+    "push es" \
+    "mov ax, 0B800h" \
+    "mov es, ax" \
+    "xor di, di" \
+    "mov cx, 2000" \
+    "xor ax, ax" \
+    "rep stosw" \
+    "pop es" \
+    __modify __exact [__ax __cx __di];
 
 void VideoSetCursor(uint8_t column, uint8_t row)
 {
-    uint16_t ax = 0x0200;  // INT 10h AH=02h: set cursor position
-    asm volatile("int $0x10"
-                 : "+a"(ax)
-                 : "b"((uint16_t)0), "d"((uint16_t)(row << 8 | column)));
+    BiosSetCursor((uint16_t)(row << 8 | column));  // INT 10h AH=02h
 }
 
 void VideoWriteCharAttr(uint8_t character, uint8_t attribute)
 {
-    uint16_t ax = (uint16_t)(0x0900 | character);  // INT 10h AH=09h: character and attribute
-    asm volatile("int $0x10"
-                 : "+a"(ax)
-                 : "b"((uint16_t)attribute), "c"((uint16_t)1)  // BH = page 0, CX = one copy
-                 : "memory");
+    BiosWriteCharAttr(character, attribute);  // INT 10h AH=09h
 }
 
 void VideoSetMode3()
 {
-    // Some video BIOSes change registers on a mode set: keep them all.
-    asm volatile("pushal\n\t"
-                 "movw $0x0003, %%ax\n\t"  // INT 10h AX=0003h: 80x25 colour text
-                 "int $0x10\n\t"
-                 "popal"
-                 :
-                 :
-                 : "memory");
+    BiosSetMode3();  // INT 10h AX=0003h
 }
 
 void VideoClearMemory()
 {
-    // ES must be DS again before compiled code runs (its rep stos uses ES).
-    uint16_t di = 0;
-    uint16_t cx = kScreenWords;
-    asm volatile("pushw %%es\n\t"
-                 "movw %w[segment], %%es\n\t"
-                 "rep stosw\n\t"
-                 "popw %%es"
-                 : "+D"(di), "+c"(cx)
-                 : [segment] "r"(kColourTextSegment), "a"((uint16_t)0)
-                 : "memory");
+    ClearColourText();  // B800:0000, 80 x 25 cells of character + attribute
 }

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "app/program.h"
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "results/saving.h"

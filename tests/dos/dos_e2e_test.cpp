@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <set>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/sim/sim_pc.h"
 #include "results/saving.h"
 #include "tests/common/sim_scenario.h"

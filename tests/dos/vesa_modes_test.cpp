@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <set>
 #include <sstream>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "tests/dos/dosbox_runner.h"
 
 namespace {

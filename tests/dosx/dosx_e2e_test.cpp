@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <set>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "tests/common/sim_scenario.h"
 #include "tests/common/usage_text.h"
 #include "tests/dos/dosbox_runner.h"

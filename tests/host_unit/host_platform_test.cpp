@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_files.h"
 #include "platform/drive_space.h"

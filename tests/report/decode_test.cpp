@@ -205,9 +205,12 @@ std::vector<std::string> Paths(const std::vector<MachineRecord>& machines)
 TEST(ReportOrder, NumbersHighestFirstTextsFromATiesByPath)
 {
     std::vector<MachineRecord> machines = {
-        Decoded(ResultBytes().S32(layout::kCpuScore, 500).Description("b").S32(layout::kDiskFree, 1), "1"),
-        Decoded(ResultBytes().S32(layout::kCpuScore, INT32_MIN).Description("a").S32(layout::kDiskFree, 3), "2"),
-        Decoded(ResultBytes().S32(layout::kCpuScore, INT32_MAX).Description("c").S32(layout::kDiskFree, 1), "3"),
+        Decoded(ResultBytes().S32(layout::kCpuScore, 500).Description("b").S32(layout::kDiskFree, 1)
+                    .S32(layout::kDiskByteRate, 100), "1"),
+        Decoded(ResultBytes().S32(layout::kCpuScore, INT32_MIN).Description("a").S32(layout::kDiskFree, 3)
+                    .S32(layout::kDiskByteRate, 0), "2"),
+        Decoded(ResultBytes().S32(layout::kCpuScore, INT32_MAX).Description("c").S32(layout::kDiskFree, 1)
+                    .S32(layout::kDiskByteRate, -5), "3"),
         Decoded(ResultBytes().S32(layout::kCpuScore, 500).Description("B").NoModes(), "4"),
     };
     const struct {
@@ -223,6 +226,9 @@ TEST(ReportOrder, NumbersHighestFirstTextsFromATiesByPath)
         {"diskFree", false, {"4", "2", "1", "3"}},
         {"vesaModeFlags", false, {"1", "2", "3", "4"}},
         {"file", true, {"4", "3", "2", "1"}},
+        // A rate not measured (0) comes last in either order; a damaged negative one is a number.
+        {"diskByteRate", false, {"4", "1", "3", "2"}},
+        {"diskByteRate", true, {"3", "1", "4", "2"}},
     };
     for (const auto& c : cases) {
         std::vector<MachineRecord> sorted = machines;

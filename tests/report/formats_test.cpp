@@ -5,6 +5,8 @@
 #include <limits.h>
 #include <string.h>
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include "korvanek_version.h"
 #include "report/report.h"
 #include "tests/report/report_fixtures.h"
 
@@ -139,7 +141,7 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
     // Codes without a name show nothing, -1 bytes is 0 MB and 0110h is 1.16, as on the viewer.
     std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65535 kB", "0 kB",
                                      "-2147483648 kB", "1.16", "", "0/17", "0 MB", "1 MB", "2147483647 B/s",
-                                     "0 B/s"};
+                                     "-"};  // a rate of 0 was not measured
     EXPECT_EQ(cells.rows[0], first);
     EXPECT_EQ(cells.rows[1], edge);
 }
@@ -154,7 +156,7 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
     EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
     EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
     EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
-    EXPECT_EQ(cells.rows[1][14], "0 B/s (0x)");
+    EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
@@ -284,7 +286,7 @@ TEST(ReportTable, WideFileNamesStayAligned)
 
 // RFC 4180: fields split by commas, quoted fields with doubled quotes,
 // records ended by CRLF. Fails the test on anything else.
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text, char separator = ',')
 {
     std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
     for (size_t at = 0; at < text.size();) {
@@ -306,10 +308,10 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
                 }
                 field += text[at];
             }
-            if (at < text.size() && text[at] != ',' && text[at] != '\r') ADD_FAILURE() << "text after a quote";
+            if (at < text.size() && text[at] != separator && text[at] != '\r') ADD_FAILURE() << "text after a quote";
             continue;
         }
-        if (text[at] == ',') {
+        if (text[at] == separator) {
             records.back().push_back("");
             ++at;
         } else if (text[at] == '\r') {
@@ -325,10 +327,10 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text)
     return records;
 }
 
-std::string Csv(const Report& report)
+std::string Csv(const Report& report, char separator = ',')
 {
     std::string out;
-    WriteCsv(report, &out);
+    WriteCsv(report, &out, separator);
     return out;
 }
 
@@ -348,7 +350,7 @@ TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
                                       "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
                                       "1065287680", "264175616", "32768", "5242880", "1242778"};
     std::vector<std::string> edge = {"lab/EDGE.RES", "0", "", "0x108", "3", "0", "65535", "15168", "0", "32768",
-                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "0", "-7"};
+                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
     EXPECT_EQ(records[1], first);
     EXPECT_EQ(records[2], edge);
     EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
@@ -366,15 +368,16 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
     EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
               (std::vector<std::string>{"2.4", "", "1"}));
     EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"-1.35e-05", "", "0"}))
-        << "-7 against 517824: three significant digits, not 0";
+              (std::vector<std::string>{"-1.35e-05", "", ""}))
+        << "-7 against 517824: three significant digits, not 0; a rate not measured has no ratio";
 }
 
+// The machines of a JSON document.
 nlohmann::json Json(const Report& report)
 {
     std::string out;
     WriteJson(report, &out);
-    return nlohmann::json::parse(out);
+    return nlohmann::json::parse(out)["machines"];
 }
 
 TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
@@ -410,7 +413,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
     std::string text;
     WriteJson(ReportOf(TwoMachines()), &text);
     std::vector<std::string> keys;
-    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text);
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text)["machines"];
     for (auto it = ordered[0].begin(); it != ordered[0].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "file", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
@@ -428,8 +431,184 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_EQ(machines[0]["cpuScoreRatio"], 2.4);
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
-    EXPECT_EQ(machines[1]["diskBlockRateRatio"], 0.0);
+    EXPECT_TRUE(machines[1]["diskBlockRateRatio"].is_null()) << "a rate not measured has no ratio";
     EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
+}
+
+// ---- summaries, chosen columns and the separator in CSV and JSON ----------
+
+// Four machines in two folders and two classes; the disk of two not measured.
+Report FourMachines(const std::string& groupBy)
+{
+    Report report = ReportOf({
+        Machine(ResultBytes().U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 900).S32(layout::kDiskByteRate, 2000)
+                    .S32(layout::kDiskBlockRate, 90000),
+                "lab/xt/A.RES"),
+        Machine(ResultBytes().U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 1101).S32(layout::kDiskByteRate, 0)
+                    .S32(layout::kDiskBlockRate, 110000),
+                "lab/xt/B.RES"),
+        Machine(ResultBytes().U8(layout::kCpuClass, 4).S32(layout::kCpuScore, 1200000).S32(layout::kDiskByteRate, 0)
+                    .S32(layout::kDiskBlockRate, 0),
+                "lab/p5/C.RES"),
+        Machine(ResultBytes().U8(layout::kCpuClass, 4).S32(layout::kCpuScore, 1000000).S32(layout::kDiskByteRate, 0),
+                "D.RES"),
+    });
+    report.summary = SummarizeMachines(report.machines, groupBy);
+    return report;
+}
+
+TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
+{
+    Summary all = FourMachines("").summary;
+    ASSERT_EQ(all.groups.size(), 1u);
+    const SummaryGroup& group = all.groups[0];
+    EXPECT_EQ(group.count, 4u);
+    const FigureStats& cpu = group.figures[kCpuScoreFigure];
+    EXPECT_EQ(cpu.measured, 4u);
+    EXPECT_EQ(*cpu.minimum, 900);
+    EXPECT_EQ(*cpu.median, (1101 + 1000000) / 2.0) << "an even count: the mean of the middle two";
+    EXPECT_EQ(*cpu.maximum, 1200000);
+    const FigureStats& bytes = group.figures[kDiskByteRateFigure];
+    EXPECT_EQ(bytes.measured, 1u) << "a rate of 0 was not measured";
+    EXPECT_EQ(*bytes.minimum, 2000);
+    EXPECT_EQ(*bytes.median, 2000);
+    EXPECT_EQ(*bytes.maximum, 2000);
+    const FigureStats& blocks = group.figures[kDiskBlockRateFigure];
+    EXPECT_EQ(blocks.measured, 3u);
+    EXPECT_EQ(*blocks.median, 110000) << "an odd count: the middle one";
+
+    // Groups in the order of their values: codes by number, folders by name.
+    Summary byClass = FourMachines("selectedCpuClass").summary;
+    ASSERT_EQ(byClass.groups.size(), 2u);
+    EXPECT_EQ(byClass.groupHeading, "Udany typ CPU");
+    EXPECT_EQ(byClass.groups[0].name, "80286 a nizsi");
+    EXPECT_EQ(*byClass.groups[0].value, 1);
+    EXPECT_EQ(byClass.groups[1].name, "Pentium 1-4");
+    EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].minimum) << "none measured in the group";
+    Summary byFolder = FourMachines("folder").summary;
+    std::vector<std::string> folders;
+    for (const SummaryGroup& g : byFolder.groups) folders.push_back(g.name + ":" + std::to_string(g.count));
+    EXPECT_EQ(folders, (std::vector<std::string>{".:1", "lab/p5:1", "lab/xt:2"}));
+}
+
+TEST(ReportSummary, TableBlockAfterTheMachines)
+{
+    Report report = FourMachines("selectedCpuClass");
+    std::string table = Table(report);
+    size_t title = table.find("\nSouhrn podle: Udany typ CPU\n");
+    ASSERT_NE(title, std::string::npos) << table;
+    TableCells machines = ReadTable(table.substr(0, title));
+    EXPECT_EQ(machines.rows.size(), 4u);
+    TableCells groups = ReadTable(table.substr(table.find('\n', title + 1) + 1));
+    ASSERT_EQ(groups.rows.size(), 2u);
+    EXPECT_EQ(groups.headings[0], "Udany typ CPU");
+    EXPECT_EQ(groups.headings[1], "Pocet stroju");
+    EXPECT_EQ(groups.headings[2], "Vykon hlavniho procesoru min");
+    EXPECT_EQ(groups.rows[0], (std::vector<std::string>{"80286 a nizsi", "2", "900 jednotek", "1000.5 jednotek",
+                                                         "1101 jednotek", "2000 B/s", "2000 B/s", "2000 B/s",
+                                                         "90000 B/s", "100000 B/s", "110000 B/s"}));
+    EXPECT_EQ(groups.rows[1][5], "-") << "no rate measured in the group";
+    // Without --group-by, one block for the whole set.
+    EXPECT_NE(Table(FourMachines("")).find("\nSouhrn vsech stroju\n"), std::string::npos);
+}
+
+TEST(ReportSummary, CsvRecordsOfTheirOwnKindOnlyWhenGrouped)
+{
+    EXPECT_EQ(Csv(FourMachines("")).rfind("file,", 0), 0u) << "no --group-by: the machines' CSV as ever";
+    std::vector<std::vector<std::string>> records = ReadCsv(Csv(FourMachines("folder")));
+    ASSERT_EQ(records.size(), 1u + 4 + 3);
+    std::vector<std::string> heading = records[0];
+    EXPECT_EQ(heading[0], "record");
+    EXPECT_EQ(heading[1], "file");
+    auto at = [&](const std::string& name) {
+        return (size_t)(std::find(heading.begin(), heading.end(), name) - heading.begin());
+    };
+    ASSERT_LT(at("diskBlockRateMax"), heading.size());
+    for (size_t i = 1; i < records.size(); ++i) ASSERT_EQ(records[i].size(), heading.size()) << "record " << i;
+    EXPECT_EQ(records[1][0], "machine");
+    EXPECT_EQ(records[1][at("group")], "");
+    const std::vector<std::string>& xt = records[7];
+    EXPECT_EQ(xt[0], "group");
+    EXPECT_EQ(xt[at("file")], "");
+    EXPECT_EQ(xt[at("group")], "lab/xt");
+    EXPECT_EQ(xt[at("count")], "2");
+    EXPECT_EQ(xt[at("cpuScoreMedian")], "1000.5");
+    EXPECT_EQ(xt[at("diskByteRateMeasured")], "1");
+    EXPECT_EQ(records[6][at("diskByteRateMin")], "") << "lab/p5 has no rate measured";
+}
+
+TEST(ReportSummary, JsonSummaryAndTheDocumentAroundIt)
+{
+    std::string text;
+    WriteJson(FourMachines("selectedCpuClass"), &text);
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
+    std::vector<std::string> keys;
+    for (auto it = document.begin(); it != document.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"schemaVersion", "generator", "reference", "machines", "summary"}));
+    EXPECT_EQ(document["schemaVersion"], 1);
+    EXPECT_EQ(document["generator"]["name"], "korvanek-report");
+    EXPECT_EQ(document["generator"]["version"], KORVANEK_VERSION);
+    EXPECT_EQ(document["summary"]["groupBy"], "selectedCpuClass");
+    nlohmann::json expected = nlohmann::json::parse(R"({
+        "group": "80286 a nizsi", "groupValue": 1, "count": 2,
+        "cpuScore": {"measured": 2, "min": 900, "median": 1000.5, "max": 1101},
+        "diskByteRate": {"measured": 1, "min": 2000, "median": 2000, "max": 2000},
+        "diskBlockRate": {"measured": 2, "min": 90000, "median": 100000, "max": 110000}})");
+    EXPECT_EQ(nlohmann::json(document["summary"]["groups"][0]), expected);
+    EXPECT_TRUE(document["summary"]["groups"][1]["diskByteRate"]["min"].is_null());
+    EXPECT_TRUE(document["machines"][1]["diskByteRate"].is_null()) << "not measured";
+    EXPECT_EQ(document["machines"][0]["diskByteRate"], 2000);
+
+    std::string whole;
+    WriteJson(FourMachines(""), &whole);
+    nlohmann::json all = nlohmann::json::parse(whole)["summary"];
+    EXPECT_TRUE(all["groupBy"].is_null());
+    EXPECT_TRUE(all["groups"][0]["group"].is_null());
+    EXPECT_EQ(all["groups"][0]["count"], 4);
+}
+
+TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 621389), "REF.RES");
+    Report report = ReportOf(TwoMachines(), &reference);
+    report.columns = {"cpuScoreRatio", "detectedNpu", "heapFree", "file", "cpuScore", "xmsLargestKb"};
+    std::string text = Table(report);
+    TableCells table = ReadTable(text.substr(text.find("\n\n") + 2));  // after the reference's line
+    EXPECT_EQ(table.headings, (std::vector<std::string>{"Vykon hlavniho procesoru (pomer)", "Zjisteny typ NPU",
+                                                        "Volna konvencni pamet", "Soubor",
+                                                        "Vykon hlavniho procesoru", "Nejvetsi blok pameti XMS"}));
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1242778 jednotek",
+                                                       "15168 kB"}))
+        << "a ratio with a column of its own is not repeated in its figure's cell";
+    std::vector<std::vector<std::string>> csv = ReadCsv(Csv(report));
+    EXPECT_EQ(csv[0], report.columns);
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "32768", "lab/P133.RES", "1242778", "15168"}));
+    std::string json;
+    WriteJson(report, &json);
+    nlohmann::ordered_json machine = nlohmann::ordered_json::parse(json)["machines"][0];
+    std::vector<std::string> keys;
+    for (auto it = machine.begin(); it != machine.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"cpuScoreRatio", "detectedNpu", "detectedNpuName", "heapFree", "file",
+                                              "cpuScore", "xmsLargestKb"}))
+        << "a code is followed by its name";
+    // Without a choice the figure's cell carries its ratio.
+    report.columns.clear();
+    text = Table(report);
+    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1242778 jednotek (2.0x)");
+}
+
+TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
+{
+    Report report = ReportOf({Machine(ResultBytes().Description("a;b, c").S32(layout::kCpuScore, 5), "x;y.RES")});
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 2), "REF.RES");
+    report.hasReference = true;
+    report.reference = reference;
+    report.ratios = {RatiosOf(report.machines[0], reference)};
+    report.columns = {"file", "machineDescription", "cpuScoreRatio"};
+    std::string text = Csv(report, ';');
+    EXPECT_EQ(text, "file;machineDescription;cpuScoreRatio\r\n\"x;y.RES\";\"a;b, c\";2.5\r\n")
+        << "a field that holds the separator is quoted; a ratio keeps its decimal point";
+    EXPECT_EQ(ReadCsv(text, ';')[1], (std::vector<std::string>{"x;y.RES", "a;b, c", "2.5"}));
 }
 
 std::string Html(const Report& report)

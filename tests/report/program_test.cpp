@@ -27,7 +27,7 @@ std::vector<std::string> ErrLines(const ReportRun& run)
 std::vector<std::string> JsonFiles(const ReportRun& run)
 {
     std::vector<std::string> files;
-    nlohmann::json machines = nlohmann::json::parse(run.out, nullptr, false);
+    nlohmann::json machines = nlohmann::json::parse(run.out, nullptr, false)["machines"];
     EXPECT_TRUE(machines.is_array()) << run.out;
     if (!machines.is_array()) return files;
     for (const nlohmann::json& machine : machines) files.push_back(machine["file"]);
@@ -54,7 +54,7 @@ TEST(ReportProgram, DirectoriesAreSearchedForResultsFilesOnly)
     EXPECT_EQ(JsonFiles(run), (std::vector<std::string>{"lab/A.RES", "lab/deeper/still/B.RES", "lab/Z.RES"}));
 }
 
-TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode2)
+TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode1)
 {
     ScratchFolder folder;
     folder.Write("A.RES", ResultBytes());
@@ -68,7 +68,7 @@ TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode2)
     ReportRun run = RunReport({"--format", "csv", "missing.res", "empty.res", "A.RES", "short.res", "long.res",
                                "loop1", "fifo"},
                               folder.root);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1) << "some paths skipped";
     EXPECT_EQ(ErrLines(run), (std::vector<std::string>{
                                  "korvanek-report: missing.res: nelze nalezt",
                                  "korvanek-report: empty.res: ma nespravnou velikost (0 B, ne 806 B)",
@@ -92,7 +92,7 @@ TEST(ReportProgram, UnreadableFilesAndFoldersAreSkippedWithTheirReason)
     chmod(folder.Path("lab/locked").c_str(), 0);
     // As root every file is readable; the report runs as nobody then.
     ReportRun run = RunReport({"lab"}, folder.root, true);
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(ErrLines(run), (std::vector<std::string>{
                                  "korvanek-report: lab/locked: adresar nelze precist (pristup odepren)",
                                  "korvanek-report: lab/C.RES: nelze otevrit (pristup odepren)",
@@ -124,7 +124,7 @@ TEST(ReportProgram, BadOptionsAreNamed)
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html)\n"},
+        {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html, xlsx)\n"},
         {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
         {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --bogus\n"},
@@ -261,7 +261,7 @@ TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)
     folder.Write("h/\x1b[32mshort", std::vector<uint8_t>(10, 0));
     for (const char* format : {"table", "csv", "json", "html"}) {
         ReportRun run = RunReport({"--format", format, "h", "h/\x1b[32mshort"}, folder.root);
-        EXPECT_EQ(run.exitCode, 2) << format;
+        EXPECT_EQ(run.exitCode, 1) << format;
         EXPECT_EQ(ControlCodeFault(run.out, std::string(format) == "csv"), "") << format;
         EXPECT_EQ(ControlCodeFault(run.err, false), "") << format;
         EXPECT_EQ(run.err, "korvanek-report: h/\u2190[32mshort: ma nespravnou velikost (10 B, ne 806 B)\n");

@@ -92,15 +92,18 @@ TEST(ReportOfRealFiles, TableOfALinuxAndADosBoxTestRun)
         ADD_FAILURE() << KORVANEK_DOS_EXE << " is missing: `make dos` builds it (`make test` does too)";
     }
 #endif
-    // The heading lines, the rule and one row per machine.
+    // The heading lines, the rule and one row per machine, then a blank line
+    // and the summary of all.
     std::vector<std::string> lines = Lines(table.out);
     size_t rule = 0;
     while (rule < lines.size() && lines[rule].rfind("---", 0) != 0) ++rule;
-    EXPECT_EQ(lines.size() - rule - 1, (size_t)machines) << table.out;
+    ASSERT_LT(rule + 1 + machines, lines.size()) << table.out;
+    EXPECT_EQ(lines[rule + 1 + machines], "") << table.out;
+    EXPECT_EQ(lines[rule + 2 + machines], "Souhrn vsech stroju") << table.out;
 
     ReportRun json = RunReport({"--format", "json", "lab"}, lab.root);
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    nlohmann::json parsed = nlohmann::json::parse(json.out);
+    nlohmann::json parsed = nlohmann::json::parse(json.out)["machines"];
     ASSERT_EQ(parsed.size(), (size_t)machines);
     for (const nlohmann::json& machine : parsed) {
         EXPECT_EQ(machine["selectedCpuClass"], 4);

@@ -122,15 +122,20 @@ static std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
-ReportRun RunReport(const std::vector<std::string>& arguments, const std::string& folder, bool asNobody)
+static ReportRun RunReportFrom(const std::vector<std::string>& arguments, const std::string& folder, bool asNobody,
+                               const std::string* input)
 {
     ScratchFolder streams;
-    std::string outPath = streams.Path("out"), errPath = streams.Path("err");
+    std::string outPath = streams.Path("out"), errPath = streams.Path("err"), inPath = "/dev/null";
+    if (input != nullptr) {
+        inPath = streams.Path("in");
+        std::ofstream(inPath, std::ios::binary) << *input;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(inPath.c_str(), O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -152,6 +157,17 @@ ReportRun RunReport(const std::vector<std::string>& arguments, const std::string
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     return run;
+}
+
+ReportRun RunReport(const std::vector<std::string>& arguments, const std::string& folder, bool asNobody)
+{
+    return RunReportFrom(arguments, folder, asNobody, nullptr);
+}
+
+ReportRun RunReportWithInput(const std::vector<std::string>& arguments, const std::string& folder,
+                             const std::string& input)
+{
+    return RunReportFrom(arguments, folder, false, &input);
 }
 
 ReportRun RunReportOnTerminal(const std::vector<std::string>& arguments, const std::string& folder, int columns)

@@ -61,6 +61,10 @@ struct ReportRun {
 ReportRun RunReport(const std::vector<std::string>& arguments, const std::string& folder = ".",
                     bool asNobody = false);
 
+// The same with the text on its standard input.
+ReportRun RunReportWithInput(const std::vector<std::string>& arguments, const std::string& folder,
+                             const std::string& input);
+
 // Runs build/korvanek-report in folder with its standard output on a
 // pseudo-terminal of the given width; what the terminal got, its line ends
 // as the program wrote them (LF).

@@ -66,7 +66,9 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
             .U16(layout::kVesaVersion, 0xFFFF)
             .S32(layout::kDiskCapacity, -1)
             .S32(layout::kDiskFree, 1048575)
-            .S32(layout::kDiskByteRate, 0)  // a longer one runs into the mode list on the viewer
+            // The least a measured pass gives (0 is not measured: a dash in the
+            // report); a longer one runs into the mode list on the viewer.
+            .S32(layout::kDiskByteRate, 1)
             .S32(layout::kDiskBlockRate, INT32_MIN)
             .S32(layout::kCpuScore, -1),
         ResultBytes().U8(layout::kCpuClass, 1).U8(layout::kDetectedCpu, 0).S32(layout::kDiskCapacity, INT32_MAX)
@@ -103,6 +105,20 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
         for (const auto& v : values)
             EXPECT_EQ(cells[v.column].text, ValueAfter(screen, v.row, v.label, v.end)) << "file " << f << ", " << v.label;
         EXPECT_EQ(cells[10].text, std::to_string(GreenModes(screen)) + "/17") << "file " << f;
+        // The fields the table shows when chosen with --columns.
+        const struct {
+            const char* column;
+            int row;
+            const char* label;
+        } chosen[] = {
+            {"detectedNpu", 6, "Zjisteny typ NPU: "},
+            {"xmsLargestKb", 9, "Nejvetsi blok pameti XMS: "},
+            {"heapFree", 11, "Volna konvencni pamet: "},
+            {"heapLargest", 12, "Nejvetsi blok konvencni RAM: "},
+        };
+        for (const auto& c : chosen)
+            EXPECT_EQ(ReportCellsOf(report, 0, {c.column})[0].text, ValueAfter(screen, c.row, c.label, 48))
+                << "file " << f << ", " << c.label;
         EXPECT_NE(SnapshotRow(screen, 2).find("Vysledky mereni: " + cells[1].text), std::string::npos) << "file " << f;
     }
 }

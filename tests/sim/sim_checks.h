@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 #include <vector>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/common/text_screen.h"
 #include "platform/sim/sim_pc.h"
 

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "platform/files.h"
 #include "platform/sim/sim_pc.h"
 #include "results/saving.h"

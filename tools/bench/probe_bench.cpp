@@ -5,7 +5,7 @@
 #include <time.h>
 #include <algorithm>
 #include <vector>
-#include "app/run_state.h"
+#include "state/run_state.h"
 #include "probes/cpu.h"
 #include "probes/disk_probe.h"
 #include "probes/memory_probe.h"

@@ -23,18 +23,17 @@ inline void AppendText(Text* text, TextRef tail)
     for (uint8_t i = 1; i <= tail[0] && text->length < 255; ++i) text->chars[text->length++] = tail[i];
 }
 
-// A string constant stored as its length byte and characters only:
-//   static constexpr TextLiteral kTitle("Title");  ... WriteText(kTitle.bytes);
+// A text constant laid out as a TextRef reads it: `bytes` is the length
+// byte, the characters follow it within the same object.
+//   static DEFINE_TEXT(kTitle, "Title");  ...  WriteText(kTitle.bytes);
 template <size_t N>
 struct TextLiteral {
     static_assert(N >= 1 && N <= 256, "a text holds at most 255 characters");
-    uint8_t bytes[N];
-    constexpr TextLiteral(const char (&chars)[N]) : bytes{}
-    {
-        bytes[0] = (uint8_t)(N - 1);
-        for (size_t i = 0; i + 1 < N; ++i) bytes[i + 1] = (uint8_t)chars[i];
-    }
+    uint8_t bytes[1];
+    char chars[N];  // with the literal's closing NUL, never read
 };
+#define DEFINE_TEXT(name, literal) \
+    const TextLiteral<sizeof(literal)> name = {{sizeof(literal) - 1}, literal}
 
 // The measured values as the results file carries them: 294 bytes,
 // little-endian, unpadded. Fields are reached through the offsets below.
@@ -43,7 +42,7 @@ struct MeasurementBlock {
 };
 static_assert(sizeof(MeasurementBlock) == 294, "measurement block size");
 
-enum MeasurementOffset : uint16_t {
+enum MeasurementOffset {
     kDetectedCpuOffset = 0,      // u8, 0 = 8086/8088, 1 = 80286, 2 = 80386+
     kDetectedNpuOffset = 1,      // u8, coprocessor class
     kXmsTotalKbOffset = 2,       // u16
@@ -79,7 +78,7 @@ inline void StoreU32(uint8_t* p, uint32_t value)
     for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(value >> (8 * i));
 }
 
-enum RunMode : uint8_t { kUsageRun = 0, kTestRun = 1, kViewRun = 2 };
+enum RunMode { kUsageRun = 0, kTestRun = 1, kViewRun = 2 };
 
 struct RunState {
     uint8_t selectedCpuClass;     // 1 to 4, chosen in the menu

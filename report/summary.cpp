@@ -1,0 +1,250 @@
+#include "report/summary.h"
+#include <stdio.h>
+#include <algorithm>
+#include <map>
+#include "report/report.h"
+
+static const char* const kFigureFields[kSummaryFigureCount] = {"cpuScore", "diskByteRate", "diskBlockRate"};
+
+const char* SummaryFigureField(int figure) { return kFigureFields[figure]; }
+
+std::optional<int64_t> MeasuredFigure(const MachineRecord& machine, int figure)
+{
+    int64_t value = FieldNumber(machine, Field(kFigureFields[figure]));
+    if (figure != kCpuScoreFigure && value == 0) return std::nullopt;
+    return value;
+}
+
+bool IsGroupField(const std::string& name) { return name == "folder" || FindResultField(name) != nullptr; }
+
+std::string GroupFieldList()
+{
+    std::string list = "folder";
+    for (const ResultField& field : kResultFields) list += std::string(", ") + field.name;
+    return list;
+}
+
+std::string FolderOf(const MachineRecord& machine)
+{
+    size_t slash = machine.path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return SafeText(slash == 0 ? "/" : machine.path.substr(0, slash));
+}
+
+std::optional<double> Median(std::vector<double>* numbers)
+{
+    if (numbers->empty()) return std::nullopt;
+    size_t middle = numbers->size() / 2;
+    std::nth_element(numbers->begin(), numbers->begin() + middle, numbers->end());
+    double upper = (*numbers)[middle];
+    if (numbers->size() % 2 == 1) return upper;
+    double lower = *std::max_element(numbers->begin(), numbers->begin() + middle);
+    return (lower + upper) / 2;
+}
+
+// What a machine is grouped by: its value as the table shows it and, for a
+// number or code field, the number (groups of numbers are ordered by it).
+struct GroupKey {
+    std::string name;
+    std::optional<int64_t> value;
+};
+
+static GroupKey GroupKeyOf(const MachineRecord& machine, const std::string& groupBy)
+{
+    if (groupBy == "folder") return {FolderOf(machine), std::nullopt};
+    const ResultField& field = Field(groupBy.c_str());
+    switch (field.type) {
+    case kDescriptionField: return {machine.description, std::nullopt};
+    case kOemNameField: return {machine.oemName, std::nullopt};
+    case kModeFlagsField: {
+        int count = StandardModesSupported(machine);
+        return {std::to_string(count) + "/" + std::to_string(kStandardModeCount), count};
+    }
+    default: break;
+    }
+    int64_t value = FieldNumber(machine, field);
+    if (field.codeNames != nullptr) {
+        TextRef name = CodeName(field, value);
+        return {name != nullptr ? TextOf(name) : "kod " + std::to_string(value), value};
+    }
+    if (groupBy == "vesaVersion") return {std::to_string(value >> 8) + "." + std::to_string(value & 0xFF), value};
+    return {std::to_string(value), value};
+}
+
+static FigureStats StatsOf(std::vector<double>* values)
+{
+    FigureStats stats;
+    stats.measured = values->size();
+    if (values->empty()) return stats;
+    stats.minimum = *std::min_element(values->begin(), values->end());
+    stats.maximum = *std::max_element(values->begin(), values->end());
+    stats.median = Median(values);
+    return stats;
+}
+
+Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std::string& groupBy)
+{
+    Summary summary;
+    summary.groupBy = groupBy;
+    if (groupBy == "folder")
+        summary.groupHeading = "Adresar";
+    else if (!groupBy.empty())
+        summary.groupHeading = ColumnHeadingOf(groupBy);
+
+    // The members of each group, in the order the groups are first met.
+    std::vector<GroupKey> keys;
+    std::vector<std::vector<size_t>> members;
+    std::map<std::string, size_t> byName;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        GroupKey key = groupBy.empty() ? GroupKey() : GroupKeyOf(machines[i], groupBy);
+        auto found = byName.emplace(key.name, keys.size());
+        if (found.second) {
+            keys.push_back(key);
+            members.emplace_back();
+        }
+        members[found.first->second].push_back(i);
+    }
+    if (machines.empty() && groupBy.empty()) {
+        keys.emplace_back();
+        members.emplace_back();
+    }
+
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (keys[a].value && keys[b].value) return *keys[a].value < *keys[b].value;
+        return TextBefore(keys[a].name, keys[b].name);
+    });
+    for (size_t g : order) {
+        SummaryGroup group;
+        group.name = keys[g].name;
+        group.value = keys[g].value;
+        group.count = members[g].size();
+        for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+            std::vector<double> values;
+            values.reserve(members[g].size());
+            for (size_t i : members[g]) {
+                std::optional<int64_t> value = MeasuredFigure(machines[i], figure);
+                if (value) values.push_back((double)*value);
+            }
+            group.figures[figure] = StatsOf(&values);
+        }
+        summary.groups.push_back(std::move(group));
+    }
+    return summary;
+}
+
+std::string FigureText(int figure, const std::optional<double>& value)
+{
+    if (!value) return "-";
+    char text[64];
+    // Whole numbers as they are; a median between two has one decimal.
+    if (*value == (double)(int64_t)*value)
+        snprintf(text, sizeof text, "%lld", (long long)*value);
+    else
+        snprintf(text, sizeof text, "%.1f", *value);
+    return text + TextOf(figure == kCpuScoreFigure ? kUnits.bytes : kBytesPerSecond.bytes);
+}
+
+std::string SummaryTitle(const Summary& summary)
+{
+    if (summary.groupBy.empty()) return "Souhrn vsech stroju";
+    return "Souhrn podle: " + summary.groupHeading;
+}
+
+static const char* const kStatNames[3] = {"min", "median", "max"};
+
+std::vector<ReportColumn> SummaryColumns(const Summary& summary)
+{
+    std::vector<ReportColumn> columns;
+    if (!summary.groupBy.empty()) columns.push_back({summary.groupHeading, false, ""});
+    columns.push_back({"Pocet stroju", true, ""});
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+        std::string heading = ColumnHeadingOf(kFigureFields[figure]);
+        for (const char* stat : kStatNames) columns.push_back({heading + " " + stat, true, ""});
+    }
+    return columns;
+}
+
+std::vector<ReportCell> SummaryCells(const Summary& summary, size_t index)
+{
+    const SummaryGroup& group = summary.groups[index];
+    std::vector<ReportCell> cells;
+    if (!summary.groupBy.empty()) {
+        ReportCell name;
+        name.text = group.name;
+        if (group.value) name.sortNumber = (double)*group.value;
+        cells.push_back(name);
+    }
+    ReportCell count;
+    count.text = std::to_string(group.count);
+    count.isNumber = true;
+    count.sortNumber = (double)group.count;
+    cells.push_back(count);
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+        const FigureStats& stats = group.figures[figure];
+        for (const std::optional<double>* value : {&stats.minimum, &stats.median, &stats.maximum}) {
+            ReportCell cell;
+            cell.isNumber = true;
+            cell.text = FigureText(figure, *value);
+            cell.hasValue = value->has_value();
+            cell.sortNumber = value->value_or(0);
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+static const char* const kStatSuffixes[4] = {"Measured", "Min", "Median", "Max"};
+
+std::vector<std::string> SummaryDataColumns(const Summary& summary)
+{
+    std::vector<std::string> columns;
+    if (!summary.groupBy.empty()) columns.push_back("group");
+    columns.push_back("count");
+    for (const char* figure : kFigureFields)
+        for (const char* suffix : kStatSuffixes) columns.push_back(std::string(figure) + suffix);
+    return columns;
+}
+
+static DataValue IntegerValue(int64_t number)
+{
+    DataValue value;
+    value.kind = DataValue::kInteger;
+    value.integer = number;
+    return value;
+}
+
+static DataValue StatValue(const std::optional<double>& stat)
+{
+    DataValue value;
+    if (!stat) return value;
+    // A median between two whole numbers may be a half.
+    if (*stat == (double)(int64_t)*stat) return IntegerValue((int64_t)*stat);
+    value.kind = DataValue::kNumber;
+    value.number = *stat;
+    return value;
+}
+
+DataValue SummaryDataValue(const Summary& summary, size_t index, const std::string& column)
+{
+    const SummaryGroup& group = summary.groups[index];
+    if (column == "group") {
+        DataValue value;
+        value.kind = DataValue::kText;
+        value.text = group.name;
+        return value;
+    }
+    if (column == "count") return IntegerValue((int64_t)group.count);
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+        std::string field = kFigureFields[figure];
+        if (column.compare(0, field.size(), field) != 0) continue;
+        std::string suffix = column.substr(field.size());
+        const FigureStats& stats = group.figures[figure];
+        if (suffix == "Measured") return IntegerValue((int64_t)stats.measured);
+        if (suffix == "Min") return StatValue(stats.minimum);
+        if (suffix == "Median") return StatValue(stats.median);
+        if (suffix == "Max") return StatValue(stats.maximum);
+    }
+    return DataValue();
+}
