@@ -1,6 +1,7 @@
 #include "tests/common/scenario.h"
 #include <dirent.h>
 #include <stdio.h>
+#include <strings.h>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -240,6 +241,9 @@ bool ParseScenario(const std::string& text, const std::string& baseDirectory, Sc
             std::vector<ScenarioKey> keys;
             if (!ParseKeys(words, 1, &keys, error)) return fail(*error);
             scenario->keyWaits.push_back(keys);
+        } else if (verb == "expect-description" && words.size() == 2) {
+            scenario->expectsDescription = true;
+            if (!Unquote(words[1], &scenario->expectedDescription)) return fail("bad text");
         } else if (verb == "expect-exit" && words.size() == 2) {
             scenario->expectedExit = atoi(words[1].c_str());
         } else {
@@ -284,6 +288,36 @@ std::string ScenarioTestName(const std::string& path)
     for (char& c : name)
         if (!isalnum((unsigned char)c)) c = '_';
     return name;
+}
+
+std::string SavedDescriptionFault(const Scenario& scenario, const Transcript& transcript)
+{
+    if (!scenario.expectsDescription) return "";
+    // The DOS runs give upper-case names.
+    auto given = [&](const std::string& name) {
+        for (const ScenarioFile& file : scenario.files)
+            if (strcasecmp(file.name.c_str(), name.c_str()) == 0) return true;
+        return false;
+    };
+    std::vector<const std::vector<uint8_t>*> saved;
+    for (const auto& entry : transcript.files)
+        if (!given(entry.first) && entry.second.size() == 806) saved.push_back(&entry.second);
+    if (saved.size() != 1) return std::to_string(saved.size()) + " results files saved, not 1";
+    // Offset 1: the length byte, then the characters.
+    const std::vector<uint8_t>& bytes = *saved[0];
+    std::vector<uint8_t> description(bytes.begin() + 2, bytes.begin() + 2 + bytes[1]);
+    if (description == scenario.expectedDescription) return "";
+    std::string shown;
+    char hex[8];
+    for (uint8_t c : description) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            shown += (char)c;
+        } else {
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return "the description saved is \"" + shown + "\"";
 }
 
 std::string RenderSnapshot(const Snapshot& snapshot)

@@ -16,6 +16,8 @@
 //   ahead KEY...               keys typed before the program starts
 //   keys KEY...                keys typed at the next key wait (one line per wait)
 //   expect-exit N              the exit code the scenario should end with
+//   expect-description "..."   the description in the results file the run
+//                              saved, exactly these characters
 // KEY is a quoted text (one key per character; \r \n \t \e \\ \" \xHH escapes),
 // or a key name: Enter Esc Backspace Tab Up Down Left Right Home End PgUp PgDn
 // Ins Del F1..F12, with Shift- Ctrl- Alt- before an F key, Alt-A..Alt-Z,
@@ -52,6 +54,8 @@ struct Scenario {
     std::vector<ScenarioKey> keysAhead;
     std::vector<std::vector<ScenarioKey>> keyWaits;
     int expectedExit = 0;
+    bool expectsDescription = false;
+    std::vector<uint8_t> expectedDescription;
 };
 
 struct Transcript {
@@ -75,6 +79,11 @@ std::vector<std::string> ListScenarios(const std::string& directory);
 std::string ScenarioTestName(const std::string& path);
 // One key from its name or a one-character text; false for an unknown name.
 bool KeyFromName(const std::string& name, ScenarioKey* key);
+
+// "" when the scenario expects no description, or the one results file the
+// run added (a file of 806 bytes not among the scenario's) holds the expected
+// one; else what is wrong.
+std::string SavedDescriptionFault(const Scenario& scenario, const Transcript& transcript);
 
 // A readable picture of a snapshot: each row's characters (printable ASCII
 // as itself, 0 as a middle dot, the rest as \xHH), its attributes as runs

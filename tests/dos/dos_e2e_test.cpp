@@ -180,6 +180,7 @@ TEST_P(DosScenario, ShowsWhatTheSimulatedPcShows)
     DosBoxRun run = RunProgram(scenario);
     ASSERT_TRUE(run.completed) << run.error;
     ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
+    EXPECT_EQ(SavedDescriptionFault(scenario, run.transcript), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, DosScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),

@@ -60,6 +60,7 @@ TEST_P(HostMatchesSim, SameTranscript)
     EXPECT_EQ(RenderTranscript(WithBlanksAsSpaces(host.transcript)), RenderTranscript(WithBlanksAsSpaces(sim)));
     EXPECT_EQ(ComparableFiles(scenario, host.transcript.files), ComparableFiles(scenario, sim.files));
     EXPECT_EQ(host.transcript.standardOutput, sim.standardOutput);
+    EXPECT_EQ(SavedDescriptionFault(scenario, host.transcript), "");
     ExpectNoScratchFiles(host);
     // The PC's beeps reach the terminal as BEL, one for each.
     ExpectTerminalUntouched(host, simBells);

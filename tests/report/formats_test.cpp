@@ -242,6 +242,49 @@ TEST(ReportTable, ForATerminalWidthTheColumnsComeInBandsThatFitIt)
     EXPECT_EQ(table, Table(report)) << "no width: one line per machine";
 }
 
+// The rule lines of a table, one for each band.
+std::vector<std::string> Rules(const std::string& table)
+{
+    std::vector<std::string> rules;
+    for (const std::string& line : Lines(table))
+        if (line.rfind("--", 0) == 0) rules.push_back(line);
+    return rules;
+}
+
+// A column that ends exactly at the end of the line still belongs to its
+// band. At every width where one of the unbanded table's columns ends, the
+// first band is the unbanded table up to there; one cell narrower, that
+// column starts the next band.
+TEST(ReportTable, AColumnThatFillsTheLineExactlyStaysInItsBand)
+{
+    Report report = ReportOf(TwoMachines());
+    const std::string whole = Rules(Table(report)).at(0);
+    std::vector<size_t> columnEnds;
+    for (size_t at = 0; at < whole.size(); ++at)
+        if (whole[at] == '-' && (at + 1 == whole.size() || whole[at + 1] == ' ')) columnEnds.push_back(at + 1);
+    size_t widthsTried = 0;
+    for (size_t i = 2; i < columnEnds.size(); ++i) {
+        size_t width = columnEnds[i];
+        if (width - 1 < 40) continue;  // the narrowest table the program lays out
+        ++widthsTried;
+        std::string table;
+        WriteTable(report, width, &table);
+        std::vector<std::string> rules = Rules(table);
+        EXPECT_EQ(rules.at(0), whole.substr(0, width)) << "at width " << width << ":\n" << table;
+        table.clear();
+        WriteTable(report, width - 1, &table);
+        rules = Rules(table);
+        EXPECT_EQ(rules.at(0), whole.substr(0, columnEnds[i - 1])) << "at width " << width - 1 << ":\n" << table;
+        ASSERT_GE(rules.size(), 2u);
+        // The file column again, then that column.
+        const size_t columnStart = whole.rfind(' ', columnEnds[i] - 1) + 1;
+        const std::string start = whole.substr(0, columnEnds[0]) + "  " + whole.substr(columnStart, width - columnStart);
+        EXPECT_EQ(rules[1].substr(0, start.size() + 1), rules[1].size() > start.size() ? start + " " : start)
+            << "at width " << width - 1 << ", the column starts the next band:\n" << table;
+    }
+    EXPECT_GE(widthsTried, 3u) << whole;
+}
+
 TEST(ReportTable, CellTextsWrapAtSpacesOrBetweenCharactersByTheirCells)
 {
     const struct {
@@ -710,5 +753,111 @@ TEST(ReportHostileBytes, PageHoldsTheirMarkupOnlyAsText)
     EXPECT_NE(page.find("&#39; onmouseover=&#39;alert(3)&#39; &quot;&amp;amp;"), std::string::npos);
     EXPECT_EQ(Count(page, "<tr data-index="), 4u);
 }
+
+std::string Utf8(uint32_t codePoint)
+{
+    std::string text;
+    if (codePoint < 0x80) {
+        text += (char)codePoint;
+    } else if (codePoint < 0x800) {
+        text += (char)(0xC0 | codePoint >> 6);
+        text += (char)(0x80 | (codePoint & 0x3F));
+    } else {
+        text += (char)(0xE0 | codePoint >> 12);
+        text += (char)(0x80 | (codePoint >> 6 & 0x3F));
+        text += (char)(0x80 | (codePoint & 0x3F));
+    }
+    return text;
+}
+
+// Each format as text, and the text of a machine's field as read back from
+// CSV and JSON.
+struct Formats {
+    std::string table, csv, json, html;
+    std::vector<std::vector<std::string>> csvRecords;
+    nlohmann::json jsonObjects;
+};
+
+Formats AllFormats(const Report& report)
+{
+    Formats formats;
+    formats.table = Table(report);
+    formats.csv = Csv(report);
+    WriteJson(report, &formats.json);
+    formats.html = Html(report);
+    formats.csvRecords = ReadCsv(formats.csv);
+    formats.jsonObjects = nlohmann::json::parse(formats.json)["machines"];
+    return formats;
+}
+
+// A file name with a code at either end of each range the safe text maps,
+// or just outside one: the C0 codes and DEL become the PC's glyphs of the
+// same code, the C1 codes and the marks that reorder text U+FFFD, the codes
+// beside them stay. Each format shows the same text for the name, and none
+// holds the code itself once it is mapped.
+TEST(ReportHostileBytes, FileNamesAtTheEdgesOfEachControlRange)
+{
+    const std::string kReplaced = "\ufffd";
+    const struct {
+        uint32_t code;
+        std::string shown;
+    } cases[] = {
+        {0x0000, " "},        {0x0001, "\u263a"}, {0x001F, "\u25bc"}, {0x0020, " "},    // C0
+        {0x007E, "~"},        {0x007F, "\u2302"},                                       // DEL
+        {0x0080, kReplaced},  {0x009F, kReplaced}, {0x00A0, "\u00a0"},                  // C1
+        {0x061B, "\u061b"},   {0x061C, kReplaced}, {0x061D, "\u061d"},                  // Arabic letter mark
+        {0x200D, "\u200d"},   {0x200E, kReplaced}, {0x200F, kReplaced}, {0x2010, "\u2010"},  // LRM, RLM
+        {0x2029, "\u2029"},   {0x202A, kReplaced}, {0x202E, kReplaced}, {0x202F, "\u202f"},  // embeddings, overrides
+        {0x2065, "\u2065"},   {0x2066, kReplaced}, {0x2069, kReplaced}, {0x206A, "\u206a"},  // isolates
+    };
+    for (const auto& c : cases) {
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", (unsigned)c.code);
+        const std::string raw = Utf8(c.code);
+        const std::string shown = "lab/a" + c.shown + "b.RES";
+        Formats out = AllFormats(ReportOf({Machine(ResultBytes(), "lab/a" + raw + "b.RES")}));
+        ASSERT_EQ(out.csvRecords.size(), 2u) << code;
+        EXPECT_EQ(out.csvRecords[1][0], shown) << code << " in CSV";
+        EXPECT_EQ(out.jsonObjects[0]["file"], shown) << code << " in JSON";
+        EXPECT_NE(out.table.find(shown), std::string::npos) << code << " in the table\n" << out.table;
+        EXPECT_NE(out.html.find(shown), std::string::npos) << code << " on the page";
+        for (const std::string* text : {&out.table, &out.csv, &out.json, &out.html}) {
+            EXPECT_EQ(ControlCodeFault(*text, text == &out.csv), "") << code;
+            if (raw != c.shown) {
+                EXPECT_EQ(text->find(raw), std::string::npos) << code << " passed on";
+            }
+        }
+    }
+}
+
+// Texts from the file are CP437: a byte at the edge of the C0, DEL and C1
+// ranges is the PC's glyph for it in every format (0x00 and 0xFF a blank),
+// never a control code.
+TEST(ReportHostileBytes, RecordTextBytesAtTheControlRangesEdgesAreTheirGlyphs)
+{
+    const struct {
+        uint8_t byte;
+        const char* shown;
+    } cases[] = {
+        {0x00, " "},      {0x01, "\u263a"}, {0x1F, "\u25bc"}, {0x20, " "},      {0x7E, "~"},
+        {0x7F, "\u2302"}, {0x80, "\u00c7"}, {0x9F, "\u0192"}, {0xA0, "\u00e1"}, {0xFF, " "},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("a") + (char)c.byte + "b";
+        const std::string shown = std::string("a") + c.shown + "b";
+        Formats out = AllFormats(ReportOf({Machine(ResultBytes().Description(text).Oem(text), "lab/P.RES")}));
+        ASSERT_EQ(out.csvRecords.size(), 2u) << (int)c.byte;
+        ASSERT_EQ(out.csvRecords[1].size(), 19u) << (int)c.byte;
+        EXPECT_EQ(out.csvRecords[1][2], shown) << (int)c.byte << " in the CSV description";
+        EXPECT_EQ(out.csvRecords[1][12], shown) << (int)c.byte << " in the CSV OEM text";
+        EXPECT_EQ(out.jsonObjects[0]["machineDescription"], shown) << (int)c.byte;
+        EXPECT_EQ(out.jsonObjects[0]["vesaOemName"], shown) << (int)c.byte;
+        EXPECT_NE(out.table.find(shown), std::string::npos) << (int)c.byte << " in the table";
+        EXPECT_NE(out.html.find(shown), std::string::npos) << (int)c.byte << " on the page";
+        for (const std::string* format : {&out.table, &out.csv, &out.json, &out.html})
+            EXPECT_EQ(ControlCodeFault(*format, format == &out.csv), "") << (int)c.byte;
+    }
+}
+
 
 }  // namespace

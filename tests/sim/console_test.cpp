@@ -32,6 +32,29 @@ TEST_F(Console, ReadKeyGivesTheCharacterOrTheScanCodePlus256)
     }
 }
 
+// The program's key constants against the PC keyboard's own table: the AX
+// that INT 16h AH=00h returns for each key (scan code high, character low),
+// as the published BIOS scan code tables list it. Most other tests make
+// their keys from these constants, and so pass with a wrong one.
+TEST_F(Console, KeyConstantsAreThePcKeyboardsCodes)
+{
+    struct Case {
+        const char* key;
+        uint16_t constant;
+        uint16_t biosKey;
+        uint16_t keyCode;  // the character, or 256 + the scan code
+    } cases[] = {
+        {"Ctrl+C", kKeyCtrlC, 0x2E03, 0x03},    {"Enter", kKeyEnter, 0x1C0D, 0x0D},
+        {"Esc", kKeyEscape, 0x011B, 0x1B},      {"Up", kKeyUp, 0x4800, 256 + 0x48},
+        {"Down", kKeyDown, 0x5000, 256 + 0x50},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.constant, c.keyCode) << c.key;
+        sim.keyQueue = {c.biosKey};
+        EXPECT_EQ(ReadKey(), c.constant) << c.key << " as the keyboard gives it";
+    }
+}
+
 TEST_F(Console, KeyPressedLeavesTheKeyQueued)
 {
     sim.keyQueue = {0x1E61};

@@ -13,6 +13,7 @@ TEST_P(SharedScenario, EndsWithItsExitCode)
     Transcript transcript = RunScenarioOnSim(scenario);
     EXPECT_EQ(transcript.exitCode, scenario.expectedExit) << RenderTranscript(transcript);
     EXPECT_EQ(transcript.keyWaits.size(), scenario.keyWaits.size()) << "every scripted key wait is met";
+    EXPECT_EQ(SavedDescriptionFault(scenario, transcript), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, SharedScenario, testing::ValuesIn(ListScenarios(KORVANEK_SCENARIO_DIR)),
@@ -28,6 +29,7 @@ TEST(ScenarioParser, ReportsTheFaultyLine)
         {"keys \"abc\n", "line 1: unterminated quote"},
         {"file X size\n", "line 1: unknown line"},
         {"readonly NONE.RES\n", "line 1: no file NONE.RES"},
+        {"expect-description abc\n", "line 1: bad text"},
     };
     for (const Case& c : cases) {
         Scenario scenario;
