@@ -57,6 +57,8 @@ struct Answers {
     // count their requests from the start, only these can fail the second
     // run's replace after the old file's deletion.
     std::vector<FileFault> secondRunFaults;
+    bool fpuPresent;
+    bool fpuComparesInfinitiesEqual;
 };
 
 FileFault ReadFault(FuzzedDataProvider& in)
@@ -127,6 +129,8 @@ Answers ReadAnswers(FuzzedDataProvider& in)
     // Read last, so that inputs without them keep their meaning.
     int secondRunFaultCount = in.ConsumeIntegralInRange(0, 2);
     for (int i = 0; i < secondRunFaultCount; ++i) a.secondRunFaults.push_back(ReadFault(in));
+    a.fpuPresent = in.ConsumeBool();
+    a.fpuComparesInfinitiesEqual = in.ConsumeBool();
     return a;
 }
 
@@ -146,6 +150,8 @@ void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
     sim.fileFaults = a.faults;
     sim.breakAtFileRequest = a.breakAtFileRequest;
     sim.cpuClass = a.cpuClass;
+    sim.fpuPresent = a.fpuPresent;
+    sim.fpuComparesInfinitiesEqual = a.fpuComparesInfinitiesEqual;
     sim.ticks = a.ticks;
     sim.busyLoopTicks = a.busyLoopTicks;
     uint8_t step = a.ticksPerFileRequest;
@@ -248,7 +254,10 @@ void CheckMeasurements(const Answers& a)
     std::string detail;
     uint8_t expectedCpu = a.cpuClass == 0 ? 0 : a.cpuClass == 1 ? 1 : 2;
     Check(MeasurementU8(kDetectedCpuOffset) == expectedCpu, "the detected processor follows the FLAGS test");
-    Check(MeasurementU8(kDetectedNpuOffset) == 0, "no coprocessor class is claimed");
+    // None; beside an 8086/8088 only an 8087; else 80287 or 80387 by how the
+    // unit compares the infinities.
+    uint8_t expectedNpu = !a.fpuPresent ? 3 : expectedCpu == 0 ? 0 : a.fpuComparesInfinitiesEqual ? 1 : 2;
+    Check(MeasurementU8(kDetectedNpuOffset) == expectedNpu, "the detected coprocessor is the one the PC has");
     bool xms = a.xmsInstallCheck == 0x80;
     Check(MeasurementU16(kXmsTotalKbOffset) == (xms ? a.xmsTotalKb : 0), "XMS total as the driver answers");
     Check(MeasurementU16(kXmsLargestKbOffset) == (xms ? a.xmsLargestKb : 0), "XMS block as the driver answers");

@@ -1,10 +1,12 @@
 // The simulated PC's BIOS data, processor, video BIOS, XMS driver, drive
 // space, clock and heap.
+#include <stdlib.h>
 #include <string.h>
 #include "platform/bios_data.h"
 #include "platform/clock.h"
 #include "platform/cpu_flags.h"
 #include "platform/drive_space.h"
+#include "platform/fpu.h"
 #include "platform/heap.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/vesa.h"
@@ -37,6 +39,15 @@ void CpuBusyLoop()
 {
     NoteProbeService("cpu");
     sim.ticks += sim.busyLoopTicks;
+}
+
+bool FpuPresent() { return sim.fpuPresent; }
+
+bool FpuComparesInfinitiesEqual()
+{
+    // Asked only of a unit that is there: on a PC without one it would wait.
+    if (!sim.fpuPresent) abort();
+    return sim.fpuComparesInfinitiesEqual;
 }
 
 void VesaGetControllerInfo(uint8_t* buffer)

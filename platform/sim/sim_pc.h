@@ -62,6 +62,8 @@ struct SimPc {
     int32_t driveCapacityBytes = 1073741824;
     int32_t driveFreeBytes = 536870912;
     uint8_t cpuClass = 2;                    // how FLAGS bits 12-15 behave
+    bool fpuPresent = true;                  // a coprocessor answers FNINIT
+    bool fpuComparesInfinitiesEqual = false; // projective: an 8087 or 80287
     uint32_t ticks = 1000;                   // BIOS tick counter
     uint32_t busyLoopTicks = 24;             // ticks the busy loop takes
     std::function<void(FileRequest)> onFileRequest;  // e.g. to advance ticks

@@ -79,6 +79,41 @@ TEST_F(ProbeTest, DetectCpuClassTellsTheThreeProcessorsApart)
     }
 }
 
+// The coprocessor class from the FLAGS class and the two questions put to
+// the unit, whatever class the user chose in the menu.
+TEST_F(ProbeTest, DetectedNpuIsTheCoprocessorBesideTheProcessor)
+{
+    struct Case {
+        const char* what;
+        uint8_t cpuClass;
+        bool present;
+        bool infinitiesEqual;
+        uint8_t npu;
+    } cases[] = {
+        {"8088 alone", 0, false, false, kNoNpu},
+        {"8086 with 8087", 0, true, true, kNpu8087},
+        // An 8086 board takes only an 8087, however the unit compares.
+        {"8086 with a unit that compares affinely", 0, true, false, kNpu8087},
+        {"80286 alone", 1, false, false, kNoNpu},
+        {"80286 with 80287", 1, true, true, kNpu80287},
+        {"80286 with 80387", 1, true, false, kNpu80387},
+        {"80386 alone", 2, false, false, kNoNpu},
+        {"80386 with 80287", 2, true, true, kNpu80287},
+        {"80386 with 80387, 486DX, Pentium", 2, true, false, kNpu80387},
+    };
+    for (const Case& c : cases) {
+        ResetSimulatedPc();
+        PoisonMeasurements();
+        startupCpuClass = c.cpuClass;
+        sim.fpuPresent = c.present;
+        sim.fpuComparesInfinitiesEqual = c.infinitiesEqual;  // the sim aborts if asked without a unit
+        runState.selectedCpuClass = 4;
+        ProbeCpu();
+        EXPECT_EQ(MeasurementU8(kDetectedNpuOffset), c.npu) << c.what;
+        EXPECT_EQ(MeasurementU8(kDetectedCpuOffset), c.cpuClass) << c.what;
+    }
+}
+
 TEST_F(ProbeTest, CpuScoreFromTheTicksAroundTheBusyLoop)
 {
     struct Case {
@@ -109,7 +144,7 @@ TEST_F(ProbeTest, CpuScoreFromTheTicksAroundTheBusyLoop)
         EXPECT_EQ(MeasurementS32(kCpuScoreOffset), c.score) << c.what;
         EXPECT_EQ(CpuScoreFor(c.selectedClass, c.t0, c.t1), c.score) << c.what;
         EXPECT_EQ(MeasurementU8(kDetectedCpuOffset), 1) << c.what;
-        EXPECT_EQ(MeasurementU8(kDetectedNpuOffset), 0) << c.what;
+        EXPECT_EQ(MeasurementU8(kDetectedNpuOffset), kNpu80387) << c.what << ": the simulated PC's unit";
         EXPECT_EQ(runState.stopwatchStart, 777u) << c.what << ": the stopwatch is not the CPU probe's";
         ExpectOnlyFieldsWritten({{kDetectedCpuOffset, 1}, {kDetectedNpuOffset, 1}, {kCpuScoreOffset, 4}});
     }
