@@ -59,6 +59,7 @@ struct Answers {
     std::vector<FileFault> secondRunFaults;
     bool fpuPresent;
     bool fpuComparesInfinitiesEqual;
+    uint16_t vesaControllerAx;            // AX after AX=4F00h, when vesaPresent
 };
 
 FileFault ReadFault(FuzzedDataProvider& in)
@@ -131,6 +132,10 @@ Answers ReadAnswers(FuzzedDataProvider& in)
     for (int i = 0; i < secondRunFaultCount; ++i) a.secondRunFaults.push_back(ReadFault(in));
     a.fpuPresent = in.ConsumeBool();
     a.fpuComparesInfinitiesEqual = in.ConsumeBool();
+    // Mostly the signature and the success code of a VESA BIOS; inputs that
+    // end before these bytes keep the block as it came.
+    a.vesaControllerAx = in.ConsumeBool() ? in.ConsumeIntegral<uint16_t>() : 0x004F;
+    if (in.ConsumeBool()) memcpy(a.controllerInfo.data(), "VESA", 4);
     return a;
 }
 
@@ -160,6 +165,7 @@ void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
     sim.heapBytes = a.heapBytes;
     sim.timeOfDay = a.timeOfDay;
     sim.vesaPresent = a.vesaPresent;
+    sim.vesaControllerAx = a.vesaControllerAx;
     memcpy(sim.vesaControllerInfo, a.controllerInfo.data(), 256);
     uint32_t oem = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
     for (size_t i = 0; i < a.oemBytes.size(); ++i)
@@ -288,11 +294,15 @@ void CheckMeasurements(const Answers& a)
     uint8_t length = 0;
     while (length < 255 && oem[1 + length] != 0) ++length;
     Check(oem[0] == length, "the OEM length is up to the first zero byte", std::to_string(oem[0]));
-    if (a.vesaPresent) {
+    bool vesaAnswered = a.vesaPresent && a.vesaControllerAx == 0x004F && memcmp(info, "VESA", 4) == 0;
+    if (vesaAnswered) {
         uint32_t at = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
         for (int i = 0; i < 255; ++i)
             Check(oem[1 + i] == RealModeByte(at + i), "the OEM bytes are the memory's at the block's pointer",
                   std::to_string(i));
+    } else {
+        for (int i = 0; i < 256; ++i)
+            Check(oem[i] == 0, "without a VESA answer the OEM text is empty and zero", std::to_string(i));
     }
     for (int i = 0; i < 256; ++i) {
         uint8_t flag = runState.vesaModeFlags[i];

@@ -50,11 +50,13 @@ bool FpuComparesInfinitiesEqual()
     return sim.fpuComparesInfinitiesEqual;
 }
 
-void VesaGetControllerInfo(uint8_t* buffer)
+uint16_t VesaGetControllerInfo(uint8_t* buffer)
 {
     NoteProbeService("vesa");
     ++sim.vbeCalls[0x4F00];
-    if (sim.vesaPresent) memcpy(buffer, sim.vesaControllerInfo, 256);
+    if (!sim.vesaPresent) return 0x4F00;
+    memcpy(buffer, sim.vesaControllerInfo, 256);
+    return sim.vesaControllerAx;
 }
 
 void VesaGetModeInfo(uint16_t mode, uint8_t* buffer)

@@ -78,7 +78,8 @@ struct SimPc {
     uint16_t baseMemoryKb = 640;
     uint32_t heapBytes = 32768;
     TimeOfDay timeOfDay = {12, 34, 56, 78};
-    bool vesaPresent = false;
+    bool vesaPresent = false;                // AX=4F00h writes the buffer and answers vesaControllerAx
+    uint16_t vesaControllerAx = 0x004F;      // (without VBE: the buffer untouched, AX 4F00h as it was)
     uint8_t vesaControllerInfo[256] = {};    // written by AX=4F00h when present
     // AX=4F01h writes a 256-byte block starting with this attributes byte
     // for the modes listed, and leaves the buffer alone for the others.

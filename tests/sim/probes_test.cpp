@@ -220,18 +220,54 @@ TEST_F(ProbeTest, VesaOemTextIsTheWhole255BytesAtThePointer)
     }
 }
 
-TEST_F(ProbeTest, WithoutVbeTheOemTextComesFromAddressZero)
+// The maker text is read only when the controller call answers 004Fh with
+// "VESA" in the block: otherwise the pointer means nothing (a BIOS without
+// VBE leaves it zero, and 0000:0000 holds the interrupt vectors), and the
+// text is empty, all 256 bytes zero. Memory, version and modes are taken as
+// the block and the mode calls give them, whatever the answer.
+TEST_F(ProbeTest, OemTextOnlyWhenTheControllerCallAnswersVesa)
 {
-    for (int i = 0; i < 256; ++i) sim.realModeMemory[i] = (uint8_t)(i + 1);
-    sim.realModeMemory[10] = 0;
-    ProbeVesa();
-    EXPECT_EQ(MeasurementS32(kVideoMemoryKbOffset), 0);
-    EXPECT_EQ(MeasurementU16(kVesaVersionOffset), 0);
-    const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
-    EXPECT_EQ(oem[0], 10);
-    EXPECT_EQ(memcmp(oem + 1, sim.realModeMemory.data(), 255), 0) << "the first 255 bytes of memory";
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(runState.vesaModeFlags[i], 0) << "mode " << std::hex << 0x100 + i;
-    ExpectVbeCallsOfOneProbe();
+    struct Case {
+        const char* what;
+        bool writesBlock;    // the BIOS fills the buffer
+        uint16_t ax;         // its answer in AX
+        const char* signature;
+        uint8_t oemLength;   // 0: empty
+    } cases[] = {
+        {"no VBE: buffer and AX untouched", false, 0x4F00, "", 0},
+        {"VBE answers", true, 0x004F, "VESA", 2},
+        {"call failed (AH = 01h)", true, 0x014F, "VESA", 0},
+        {"function not supported (AL = 00h)", true, 0x0000, "VESA", 0},
+        {"AH = 10h, not done", true, 0x104F, "VESA", 0},
+        {"004Fh without the signature", true, 0x004F, "VBE2", 0},
+        {"004Fh with a signature in lower case", true, 0x004F, "vesa", 0},
+    };
+    for (const Case& c : cases) {
+        ResetSimulatedPc();
+        PoisonMeasurements();
+        // Text at the block's pointer and junk at 0000:0000: either shows if read.
+        for (int i = 0; i < 300; ++i) sim.realModeMemory[i] = (uint8_t)(i + 1);
+        memcpy(&sim.realModeMemory[kOemLinear], "S3\0", 3);
+        if (c.writesBlock) {
+            SetControllerInfo(0x0102, 16);
+            memcpy(sim.vesaControllerInfo, c.signature, 4);
+            sim.vesaControllerAx = c.ax;
+            sim.vesaModeAttributes[0x101] = 0x1B;
+        }
+        ProbeVesa();
+        const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
+        EXPECT_EQ(oem[0], c.oemLength) << c.what;
+        if (c.oemLength == 0)
+            EXPECT_EQ(std::count(oem, oem + 256, 0), 256) << c.what << ": the whole field is zero";
+        else
+            EXPECT_EQ(memcmp(oem + 1, "S3", 2), 0) << c.what;
+        EXPECT_EQ(MeasurementS32(kVideoMemoryKbOffset), c.writesBlock ? 1024 : 0) << c.what;
+        EXPECT_EQ(MeasurementU16(kVesaVersionOffset), c.writesBlock ? 0x0102 : 0) << c.what;
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(runState.vesaModeFlags[i], c.writesBlock && i == 1 ? 1 : 0) << c.what << ", mode " << 0x100 + i;
+        ExpectVbeCallsOfOneProbe();
+        ExpectOnlyFieldsWritten({{kVideoMemoryKbOffset, 4}, {kVesaOemNameOffset, 256}, {kVesaVersionOffset, 2}});
+    }
 }
 
 // Each mode call finds the attributes byte cleared, so a mode the BIOS fails
