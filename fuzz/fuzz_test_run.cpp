@@ -5,11 +5,18 @@
 // file and is answered A or N.
 // Properties: the run ends with an allowed exit code, exit code 1 exactly for
 // too little free space; a run that reaches its end leaves one results file
-// with an 8.3 name of 12 allowed characters, exactly 806 bytes equal to
-// runState, no scratch file, and measurements within what the answers
-// allow; a run that fails to save leaves no partial results file and no
+// with an 8.3 name of 12 allowed characters, the name its saved measurements
+// give at its time of day, exactly 806 bytes equal to runState, no scratch
+// file, and measurements within what the answers allow: each disk rate is 0
+// exactly when a file fault or a full disk hit its copy pass, and measured
+// (1 to its numerator, the numerator on a clock that stands still)
+// otherwise. A run that fails to save leaves no partial results file and no
 // results.tmp, unless DOS refused to delete it or it holds the only copy of
-// the new results (the old file deleted); N keeps the old file as it was.
+// the new results (the old file deleted); only a directory that could not be
+// committed after the rename leaves the new file, whole, under its name. A
+// second run asks only when its measurements give the first run's name
+// (faults and a scratch file left by the first run change them); N keeps
+// the old file as it was, and a file of another name is left as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdint.h>
 #include <set>
@@ -57,6 +64,9 @@ struct Answers {
     // count their requests from the start, only these can fail the second
     // run's replace after the old file's deletion.
     std::vector<FileFault> secondRunFaults;
+    // Commits of the results file ("results.tmp") or of the directory (".")
+    // that fail, in both runs.
+    std::vector<FileFault> commitFaults;
     bool fpuPresent;
     bool fpuComparesInfinitiesEqual;
     uint16_t vesaControllerAx;            // AX after AX=4F00h, when vesaPresent
@@ -130,6 +140,17 @@ Answers ReadAnswers(FuzzedDataProvider& in)
     // Read last, so that inputs without them keep their meaning.
     int secondRunFaultCount = in.ConsumeIntegralInRange(0, 2);
     for (int i = 0; i < secondRunFaultCount; ++i) a.secondRunFaults.push_back(ReadFault(in));
+    // Rare, so that most inputs keep what they meant before this was read.
+    int commitFaultChoice = in.ConsumeIntegralInRange(0, 15);
+    int commitFaultCount = commitFaultChoice < 14 ? 0 : commitFaultChoice - 13;
+    for (int i = 0; i < commitFaultCount; ++i) {
+        FileFault fault;
+        fault.request = FileRequest::kCommit;
+        fault.name = in.ConsumeBool() ? "results.tmp" : ".";
+        fault.occurrence = in.ConsumeIntegralInRange(1, 2);
+        fault.status = in.ConsumeIntegralInRange<uint16_t>(1, 255);
+        a.commitFaults.push_back(fault);
+    }
     a.fpuPresent = in.ConsumeBool();
     a.fpuComparesInfinitiesEqual = in.ConsumeBool();
     // Mostly the signature and the success code of a VESA BIOS; inputs that
@@ -137,6 +158,39 @@ Answers ReadAnswers(FuzzedDataProvider& in)
     a.vesaControllerAx = in.ConsumeBool() ? in.ConsumeIntegral<uint16_t>() : 0x004F;
     if (in.ConsumeBool()) memcpy(a.controllerInfo.data(), "VESA", 4);
     return a;
+}
+
+// Whether a fault (a file fault met, or a write that the full disk cut
+// short) hit each copy pass of the disk probe. The creates of a run come as
+// testrwd.tmp, then infiled.tmp and outfiled.tmp for each pass, then
+// results.tmp: a pass runs from its source's create to the next pass's,
+// the block pass to the first delete after its target's create.
+struct PassWatch {
+    int creates = 0;
+    bool probeDone = false;
+    int atStart[2] = {0, 0};
+    bool hit[2] = {false, false};
+};
+PassWatch passWatch;
+
+int FaultsSoFar() { return sim.faultsMet + sim.shortWrites; }
+
+// Called before each request meets its own fault.
+void WatchPasses(FileRequest request)
+{
+    PassWatch& w = passWatch;
+    if (request == FileRequest::kCreate) {
+        ++w.creates;
+        if (w.creates == 2) w.atStart[0] = FaultsSoFar();
+        if (w.creates == 4) {
+            w.hit[0] = FaultsSoFar() > w.atStart[0];
+            w.atStart[1] = FaultsSoFar();
+        }
+    }
+    if (request == FileRequest::kDelete && w.creates >= 5 && !w.probeDone) {
+        w.hit[1] = FaultsSoFar() > w.atStart[1];
+        w.probeDone = true;
+    }
 }
 
 uint16_t OemSegment(const Answers& a) { return a.vesaPresent ? LoadU16(&a.controllerInfo[8]) : 0; }
@@ -153,6 +207,7 @@ void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
     sim.driveCapacityBytes = a.driveCapacityBytes;
     sim.spaceLeftBytes = a.spaceLeftBytes;
     sim.fileFaults = a.faults;
+    sim.fileFaults.insert(sim.fileFaults.end(), a.commitFaults.begin(), a.commitFaults.end());
     sim.breakAtFileRequest = a.breakAtFileRequest;
     sim.cpuClass = a.cpuClass;
     sim.fpuPresent = a.fpuPresent;
@@ -160,7 +215,11 @@ void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
     sim.ticks = a.ticks;
     sim.busyLoopTicks = a.busyLoopTicks;
     uint8_t step = a.ticksPerFileRequest;
-    if (step != 0) sim.onFileRequest = [step](FileRequest) { sim.ticks += step; };
+    passWatch = PassWatch();
+    sim.onFileRequest = [step](FileRequest request) {
+        sim.ticks += step;
+        WatchPasses(request);
+    };
     sim.baseMemoryKb = a.baseMemoryKb;
     sim.heapBytes = a.heapBytes;
     sim.timeOfDay = a.timeOfDay;
@@ -273,12 +332,21 @@ void CheckMeasurements(const Answers& a)
     Check(MeasurementS32(kDiskCapacityOffset) == a.driveCapacityBytes, "capacity as DOS answers");
     Check(MeasurementS32(kDiskFreeOffset) == a.driveFreeBytes, "free space as DOS answers");
 
-    int32_t byteRate = MeasurementS32(kDiskByteRateOffset);
-    int32_t blockRate = MeasurementS32(kDiskBlockRateOffset);
-    Check(byteRate >= 0 && byteRate <= 32768, "the byte rate is at most 32768 B/s", std::to_string(byteRate));
-    Check(blockRate >= 0 && blockRate <= 5242880, "the block rate is at most 5 MB/s", std::to_string(blockRate));
-    if (a.ticksPerFileRequest == 0) {
-        Check(byteRate == 32768 && blockRate == 5242880, "a clock that stands still gives the highest rates");
+    // Measured or 0: 0 exactly for a pass that a fault hit. A pass takes at
+    // most some 510,000 ticks here (3 a request), so a measured byte rate
+    // is at least 1.
+    Check(passWatch.probeDone, "the disk probe ran to its deletes");
+    const int32_t numerators[2] = {32768, 5242880};
+    const int32_t rates[2] = {MeasurementS32(kDiskByteRateOffset), MeasurementS32(kDiskBlockRateOffset)};
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string detail = (pass == 0 ? "byte rate " : "block rate ") + std::to_string(rates[pass]);
+        if (passWatch.hit[pass]) {
+            Check(rates[pass] == 0, "a pass that a fault hit stores 0", detail);
+            continue;
+        }
+        Check(rates[pass] >= 1 && rates[pass] <= numerators[pass], "a pass that no fault hit is measured", detail);
+        if (a.ticksPerFileRequest == 0)
+            Check(rates[pass] == numerators[pass], "a clock that stands still gives the highest rate", detail);
     }
     const int32_t kLargestScore = 0x1C00240F / 18;
     int32_t score = MeasurementS32(kCpuScoreOffset);
@@ -323,7 +391,8 @@ std::vector<std::string> NewFiles(const std::map<std::string, SimFile>& before)
 }
 
 // One run from the files given; returns the results name it saved, or "".
-std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& files, const std::string& oldName)
+std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& files, const std::string& oldName,
+                    const std::vector<uint8_t>& oldMeasurements)
 {
     SetUp(a, files);
     RunSimulated();
@@ -351,16 +420,27 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
         added = kept;
     }
     if (exit == 2) {
-        // The write check may leave its scratch file; no results file stays.
-        for (const std::string& name : added)
+        // The write check may leave its scratch file; no results file stays,
+        // but for the whole new one that a failed directory commit leaves.
+        bool directoryNotCommitted = false;
+        for (const FileFault& fault : sim.fileFaults)
+            directoryNotCommitted |= fault.request == FileRequest::kCommit && fault.name == "." && fault.occurrence == 0;
+        for (const std::string& name : added) {
+            if (directoryNotCommitted && !IsScratchName(name)) {
+                Check(sim.files[name].bytes == fuzz::SectionsOfState(),
+                      "a save whose directory commit failed leaves the new file whole", name);
+                continue;
+            }
             Check(IsScratchName(name), "a failed save leaves no partial results file", name);
+        }
         // results.tmp goes, unless DOS refused to delete it or it holds the
         // only copy of the new results.
         bool oldGone = !oldName.empty() && sim.files.count(oldName) == 0;
         Check(sim.files.count("results.tmp") == 0 || deleteFailed || oldGone, "a failed save removes results.tmp");
         // The old file stays whole; only a rename refused after its deletion
-        // leaves the new results, whole, as results.tmp instead.
-        if (!oldName.empty()) {
+        // leaves the new results, whole, as results.tmp instead (and a
+        // directory commit that failed after the rename, under its name).
+        if (!oldName.empty() && !directoryNotCommitted) {
             if (sim.files.count(oldName) != 0)
                 Check(sim.files[oldName].bytes == files.at(oldName).bytes, "a failed save keeps the old file whole");
             else
@@ -383,11 +463,12 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
 
     char name[13];
     uint32_t seed = randomSeed;
-    BuildResultName(name);  // the same seed from the same clock: the name saved
+    BuildResultName(name);  // the same seed from the same clock: the name its measurements give
     randomSeed = seed;
     CheckResultName(name);
-    if (!oldName.empty()) {
-        Check(oldName == name, "the same answers give the same name");
+    if (!oldName.empty() && memcmp(runState.measurements.bytes, oldMeasurements.data(), kMeasurementBlockSize) == 0)
+        Check(oldName == name, "the same measurements at the same time give the same name");
+    if (!oldName.empty() && oldName == name) {
         if (a.overwriteAnswer == 'N' || a.overwriteAnswer == 'n') {
             Check(sim.files[name].bytes == files.at(name).bytes, "N keeps the old file as it was");
             return name;
@@ -397,6 +478,9 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
         for (const std::string& file : added) list += " '" + file + "'";
         Check(added.size() == 1 && added[0] == name, "a run leaves exactly its results file",
               "new files:" + list + ", results name '" + name + "'");
+        if (!oldName.empty())
+            Check(sim.files.count(oldName) == 1 && sim.files[oldName].bytes == files.at(oldName).bytes,
+                  "a second run of another name leaves the first file as it was");
     }
     Check(sim.files[name].bytes == fuzz::SectionsOfState(), "the results file is 806 bytes equal to runState",
           fuzz::FirstDifference(sim.files[name].bytes, fuzz::SectionsOfState()));
@@ -422,9 +506,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     Answers a = ReadAnswers(in);
     std::map<std::string, SimFile> none;
-    std::string name = RunOnce(a, none, "");
+    std::string name = RunOnce(a, none, "", {});
     ReportOutcome("first", name);
     if (name.empty() || !a.secondRun) return 0;
+    std::vector<uint8_t> measurements(runState.measurements.bytes, runState.measurements.bytes + kMeasurementBlockSize);
     // The same PC again finds a file of that name: the question, then A or N.
     std::map<std::string, SimFile> files = sim.files;
     files[name].bytes = a.oldFile;
@@ -435,6 +520,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (fault.request != FileRequest::kOpen) faults.push_back(fault);
     faults.insert(faults.end(), a.secondRunFaults.begin(), a.secondRunFaults.end());
     a.faults = faults;
-    ReportOutcome("second", RunOnce(a, files, name));
+    ReportOutcome("second", RunOnce(a, files, name, measurements));
     return 0;
 }

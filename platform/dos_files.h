@@ -29,6 +29,17 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
 // and gives the new position.
 uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t* position);
 
+// INT 21h AH=68h (DOS 3.3 and later): writes what DOS holds of the file to
+// the disk, its directory entry with it; a DOS without the request writes
+// it at the close. On Linux fsync(2), so that the bytes are on the disk
+// before the file is put under another name.
+uint16_t DosCommitFile(FileHandle handle);
+
+// INT 21h AH=0Dh (disk reset): writes every buffer DOS holds to the disk,
+// those of the current directory among them. On Linux fsync(2) of the
+// current directory, so that a rename in it is on the disk.
+uint16_t DosCommitDirectory();
+
 // INT 21h AH=3Eh.
 uint16_t DosCloseFile(FileHandle handle);
 

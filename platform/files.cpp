@@ -81,6 +81,20 @@ bool FileAtEnd(File* file)
     return position >= size;
 }
 
+void CommitFile(File* file)
+{
+    if (!file->isOpen) {
+        NoteStatus(kFileNotOpenStatus);
+        return;
+    }
+    NoteStatus(DosCommitFile(file->handle));
+}
+
+void CommitDirectory()
+{
+    NoteStatus(DosCommitDirectory());
+}
+
 void CloseFile(File* file)
 {
     if (!file->isOpen) {

@@ -24,6 +24,10 @@ uint16_t WriteFile(File* file, const void* buffer, uint16_t count);
 int32_t FileSize(File* file);
 // True when the position is at the size; false for a file that is not open.
 bool FileAtEnd(File* file);
+// Puts what the file holds on the disk (DosCommitFile).
+void CommitFile(File* file);
+// Puts the current directory's entries on the disk (DosCommitDirectory).
+void CommitDirectory();
 void CloseFile(File* file);
 void DeleteFile(const char* name);
 // Renames `from` to `to`; fails when a file of the new name exists.

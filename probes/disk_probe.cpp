@@ -21,18 +21,24 @@ int32_t DiskRate(int32_t numerator, int32_t elapsedTicks)
     return numerator / (elapsedTicks / kTicksPerSecond + 1);
 }
 
-static void WriteSource(uint16_t blocks)
+// True when the source was made and took every block whole. Takes the file
+// status, so that what it leaves is the pass's own.
+static bool WriteSource(uint16_t blocks)
 {
+    TakeFileStatus();
     File source;
     CreateFile(&source, kSourceName);
     for (uint32_t block = 0; block < blocks; ++block) WriteFile(&source, transferBuffer, kBlockBytes);
     CloseFile(&source);
+    return TakeFileStatus() == 0;  // a short write leaves a status too
 }
 
 // Copies the source to the target one byte or one block per request, each
-// step followed by an end-of-file test; returns the ticks the pass took,
-// from creating the target to closing both files.
-static int32_t TimeCopyPass(bool byBlocks)
+// step followed by an end-of-file test. *elapsedTicks gets the ticks the
+// pass took, from creating the target to closing both files. True when the
+// pass copied the whole source (sourceBytes) with every request answered in
+// full: no request failed and no read or write delivered less than asked.
+static bool TimeCopyPass(bool byBlocks, uint32_t sourceBytes, int32_t* elapsedTicks)
 {
     StartStopwatch();
     File source;
@@ -40,6 +46,9 @@ static int32_t TimeCopyPass(bool byBlocks)
     CreateFile(&target, kTargetName);
     OpenFile(&source, kSourceName);
     uint8_t byte = 0;  // the byte pass's buffer: a failed read leaves the last byte
+    uint16_t asked = byBlocks ? kBlockBytes : 1;
+    uint32_t copiedBytes = 0;
+    bool shortRead = false;
     for (;;) {
         uint16_t readCount;
         if (byBlocks) {
@@ -49,11 +58,27 @@ static int32_t TimeCopyPass(bool byBlocks)
             readCount = ReadFile(&source, &byte, 1);
             WriteFile(&target, &byte, 1);
         }
+        if (readCount < asked) shortRead = true;
+        copiedBytes += readCount;
         if (FileAtEnd(&source) || readCount == 0) break;
     }
     CloseFile(&source);
     CloseFile(&target);
-    return ElapsedTicks();
+    *elapsedTicks = ElapsedTicks();
+    // A source cut short by a disk that took its writes without storing
+    // them shows here: the end came before its size.
+    return TakeFileStatus() == 0 && !shortRead && copiedBytes == sourceBytes;
+}
+
+// The rate of a pass, or 0 when it did not copy what it times. A pass that
+// did gives at least 1, unless its ticks reach 9 hours (as the distance
+// across midnight can for the byte pass).
+static int32_t RateOfPass(bool byBlocks, uint16_t blocks, int32_t numerator)
+{
+    bool sourceWhole = WriteSource(blocks);
+    int32_t elapsedTicks;
+    bool copiedWhole = TimeCopyPass(byBlocks, (uint32_t)blocks * kBlockBytes, &elapsedTicks);
+    return sourceWhole && copiedWhole ? DiskRate(numerator, elapsedTicks) : 0;
 }
 
 void ProbeDisk()
@@ -61,11 +86,8 @@ void ProbeDisk()
     SetMeasurementS32(kDiskCapacityOffset, DriveCapacityBytes());  // INT 21h AH=36h
     SetMeasurementS32(kDiskFreeOffset, DriveFreeBytes());
 
-    WriteSource(kBytePassBlocks);
-    SetMeasurementS32(kDiskByteRateOffset, DiskRate(kBytePassNumerator, TimeCopyPass(false)));
-
-    WriteSource(kBlockPassBlocks);
-    SetMeasurementS32(kDiskBlockRateOffset, DiskRate(kBlockPassNumerator, TimeCopyPass(true)));
+    SetMeasurementS32(kDiskByteRateOffset, RateOfPass(false, kBytePassBlocks, kBytePassNumerator));
+    SetMeasurementS32(kDiskBlockRateOffset, RateOfPass(true, kBlockPassBlocks, kBlockPassNumerator));
 
     DeleteFile(kSourceName);
     DeleteFile(kTargetName);

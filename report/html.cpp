@@ -1,10 +1,20 @@
 // One self-contained HTML page: the table, sortable by any column, and bar
-// charts of the CPU score and the two disk rates in inline SVG. Nothing is
-// loaded from anywhere (the page's security policy forbids it), and every
-// text from a file is escaped, so no byte of it becomes markup.
-#include <algorithm>
+// charts of the CPU score and the two disk rates. The machines travel as one
+// JSON block in the page and its script builds the rows and bars from it:
+// only the rows in view are made (10,000 rows laid out at once take seconds),
+// a sort orders an index array, and a chart of very many machines shows its
+// ends rather than every bar. Nothing is loaded from anywhere (the page's
+// security policy forbids it), and every text from a file reaches the page
+// as a JSON string that the script puts in as text, so no byte of it
+// becomes markup.
+#include <math.h>
 #include <stdio.h>
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
 #include "report/report.h"
+
+using Json = nlohmann::json;
 
 static void AppendEscaped(const std::string& text, std::string* out)
 {
@@ -27,172 +37,503 @@ static std::string Escaped(const std::string& text)
     return out;
 }
 
-// At most count characters of a UTF-8 text, with an ellipsis when cut.
-static std::string Shortened(const std::string& text, size_t count)
+// ---- axes and labels --------------------------------------------------------
+
+// A tick's number, short enough for a phone's axis: 500, 20k, 1.5M.
+static std::string TickText(double value)
 {
-    size_t characters = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (((uint8_t)text[at] & 0xC0) == 0x80) continue;
-        if (characters++ == count) return text.substr(0, at) + "\u2026";
+    const char* suffix = "";
+    if (value >= 1e9) {
+        value /= 1e9;
+        suffix = "G";
+    } else if (value >= 1e6) {
+        value /= 1e6;
+        suffix = "M";
+    } else if (value >= 1e3) {
+        value /= 1e3;
+        suffix = "k";
     }
-    return text;
-}
-
-static std::string NumberText(double value)
-{
     char text[32];
-    snprintf(text, sizeof text, "%.0f", value);
+    snprintf(text, sizeof text, "%.3g%s", value, suffix);
     return text;
 }
 
-static const char kStyle[] = R"(body{font-family:sans-serif;margin:1.5em;color:#222;background:#fff}
+ChartAxis ChartAxisOf(const std::vector<double>& values, ChartScale scale)
+{
+    ChartAxis axis;
+    double smallest = 0, largest = 0;
+    for (double value : values) {
+        if (value <= 0) continue;
+        smallest = smallest == 0 ? value : std::min(smallest, value);
+        largest = std::max(largest, value);
+    }
+    if (largest == 0) return axis;
+    axis.logarithmic = scale == kLogScale || (scale == kAutoScale && largest > smallest * kLogSpread);
+    if (axis.logarithmic) {
+        // Whole decades, each one labelled.
+        int lowExponent = (int)floor(log10(smallest) + 1e-9);
+        int highExponent = (int)ceil(log10(largest) - 1e-9);
+        if (highExponent <= lowExponent) highExponent = lowExponent + 1;
+        axis.low = pow(10, lowExponent);
+        axis.high = pow(10, highExponent);
+        for (int exponent = lowExponent; exponent <= highExponent; ++exponent)
+            axis.ticks.push_back({(double)(exponent - lowExponent) / (highExponent - lowExponent),
+                                  TickText(pow(10, exponent))});
+        return axis;
+    }
+    // From 0 in steps of 1, 2 or 5 times a power of ten, about five of them.
+    double rough = largest / 5, magnitude = pow(10, floor(log10(rough)));
+    double step = rough <= magnitude ? magnitude
+                : rough <= 2 * magnitude ? 2 * magnitude
+                : rough <= 5 * magnitude ? 5 * magnitude
+                : 10 * magnitude;
+    int steps = (int)ceil(largest / step - 1e-9);
+    axis.low = 0;
+    axis.high = steps * step;
+    for (int i = 0; i <= steps; ++i) axis.ticks.push_back({(double)i / steps, TickText(i * step)});
+    return axis;
+}
+
+double BarFraction(const ChartAxis& axis, double value)
+{
+    if (value <= 0 || axis.high <= 0) return -1;
+    double fraction = axis.logarithmic ? log10(value / axis.low) / log10(axis.high / axis.low) : value / axis.high;
+    return std::min(1.0, std::max(kShortestBar, fraction));
+}
+
+std::string MiddleCut(const std::string& text, size_t count)
+{
+    std::vector<size_t> starts;  // where each character starts
+    for (size_t at = 0; at < text.size(); ++at)
+        if (((uint8_t)text[at] & 0xC0) != 0x80) starts.push_back(at);
+    if (starts.size() <= count || count < 3) return text;
+    size_t head = (count - 1) / 2 + (count - 1) % 2, tail = count - 1 - head;
+    return text.substr(0, starts[head]) + "\u2026" + text.substr(starts[starts.size() - tail]);
+}
+
+static std::string Trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
+{
+    const size_t kLabelCharacters = 40;
+    // Each machine's label at a level: the more machines share a label, the
+    // more of the file's name and path it takes.
+    auto labelAt = [&](size_t i, int level) {
+        const MachineRecord& machine = machines[i];
+        std::string description = Trimmed(machine.description), path = machine.shownPath;
+        std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+        std::string number = " [" + std::to_string(i + 1) + "]";  // two paths can show alike (U+FFFD)
+        if (description.empty()) return level == 0 ? MiddleCut(path, kLabelCharacters) : level == 1 ? path : path + number;
+        std::string cut = MiddleCut(description, kLabelCharacters);
+        switch (level) {
+        case 0: return cut;
+        case 1: return cut + " (" + name + ")";
+        case 2: return cut + " (" + path + ")";
+        default: return cut + " (" + path + ")" + number;
+        }
+    };
+    std::vector<int> levels(machines.size(), 0);
+    std::vector<std::string> labels(machines.size());
+    for (size_t i = 0; i < machines.size(); ++i) labels[i] = labelAt(i, 0);
+    for (bool raised = true; raised;) {
+        raised = false;
+        std::map<std::string, std::vector<size_t>> holders;
+        for (size_t i = 0; i < labels.size(); ++i) holders[labels[i]].push_back(i);
+        for (const auto& holder : holders) {
+            if (holder.second.size() < 2) continue;
+            for (size_t i : holder.second) {
+                if (levels[i] == 3) continue;
+                labels[i] = labelAt(i, ++levels[i]);
+                raised = true;
+            }
+        }
+    }
+    return labels;
+}
+
+// ---- the page -----------------------------------------------------------------
+
+// A phone (narrower than 40em) gets each label on a line of its own above
+// its bar, so that the chart's text is the table's size at any width.
+static const char kStyle[] = R"(body{font-family:sans-serif;font-size:14px;margin:1.5em;color:#222;background:#fff}
 h1{font-size:1.5em}h2{font-size:1.15em;margin-top:1.5em}
-table{border-collapse:collapse;font-size:14px;width:max-content}
-div.scroll{overflow-x:auto;max-width:100%}
-th,td{border:1px solid #bbb;padding:3px 7px;white-space:nowrap;vertical-align:top}
-th{background:#e8e8e8;cursor:pointer;user-select:none;vertical-align:bottom}
+div.scroll{overflow:auto;max-width:100%;max-height:80vh;border:1px solid #bbb;box-sizing:border-box}
+table{border-collapse:separate;border-spacing:0;font-size:14px;width:max-content}
+th,td{border:solid #bbb;border-width:0 1px 1px 0;padding:3px 7px;white-space:nowrap;vertical-align:top;background:#fff}
+thead th{position:sticky;top:0;z-index:2;background:#e8e8e8;cursor:pointer;user-select:none;vertical-align:bottom}
+th:first-child,td:first-child{position:sticky;left:0;z-index:1}
+thead th:first-child{z-index:3}
 th div{display:inline-block;white-space:normal;max-width:7.5em}
 td div{white-space:normal;max-width:26em;overflow-wrap:anywhere}
-th:focus{outline:2px solid #3b6ea5}
+td:first-child div{max-width:16em}
+th:focus{outline:2px solid #3b6ea5;outline-offset:-2px}
 th[aria-sort=ascending]::after{content:" \25B2"}
 th[aria-sort=descending]::after{content:" \25BC"}
 td.number{text-align:right}
-tbody tr:nth-child(even){background:#f5f5f5}
-svg.chart{display:block;max-width:100%;height:auto}
-svg.chart rect.bar{fill:#3b6ea5}
-svg.chart text{font-size:12px;font-family:sans-serif;fill:#222}
+tbody tr:nth-child(even) td{background:#f5f5f5}
+td.unmeasured{color:#777}
+p.status:empty,button[hidden]{display:none}
+p.caption{color:#555;margin:0.3em 0 0.6em}
+div.chart{display:grid;grid-template-columns:minmax(8em,24em) minmax(8em,1fr) max-content;column-gap:0.6em;row-gap:3px;align-items:center;max-width:80em}
+div.chart .row{display:contents}
+div.chart .label{text-align:right;overflow-wrap:anywhere}
+div.chart .track{position:relative;height:1.1em;background-image:var(--grid)}
+div.chart .bar{height:100%;min-width:2px;background:#3b6ea5}
+div.chart .reference .bar{background:#d9822b}
+div.chart .reference .label{font-weight:bold}
+div.chart .value{white-space:nowrap}
+div.chart .unmeasured{color:#777;font-style:italic}
+div.chart .gap{grid-column:1/-1;text-align:center;color:#555}
+div.chart .gap.part{text-align:left;font-weight:bold;color:#222;margin-top:0.3em}
+div.chart .group .bar{background:#7f9fc4}
+div.chart .group .span{position:absolute;top:-2px;bottom:-2px;min-width:2px;border:2px solid #1f3d5c;box-sizing:border-box}
+div.chart .ticks{position:relative;height:1.4em;color:#555}
+div.chart .tick{position:absolute;top:0;transform:translateX(-50%);white-space:nowrap}
+div.chart .tick.first{transform:none}
+@media (max-width:40em){
+body{margin:0.6em}
+td:first-child div{max-width:8em}
+div.chart{grid-template-columns:minmax(0,1fr) fit-content(50%);row-gap:1px}
+div.chart .value{white-space:normal}
+div.chart .label{grid-column:1/-1;text-align:left;margin-top:4px}
+div.chart .axis .spacer:first-child{display:none}
+div.chart .tick.odd{display:none}
+}
 )";
 
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
-// A chart label wider than its room (its glyphs wider than the report could
-// know) is cut to fit, with an ellipsis; measured on a canvas in the labels'
-// font, as thousands of measures of the page's own text would take seconds.
-static const char kScript[] = R"((function () {
+// Each table (the machines', the summary's) keeps its rows' order as an index
+// array and makes the rows as they scroll into view, kChunk at a time. Each chart starts in the order of its
+// own values (measured ones highest first, then the rest) and after a click
+// follows the table's order; of very many machines it shows the ends of its
+// order and the reference machine. (No comment in the script itself: the
+// page holds no "//" at all, so none can be taken for an address.)
+static const char kScript[] = R"js((function () {
   "use strict";
-  var table = document.getElementById("machines");
-  var body = table.tBodies[0];
-  var heads = table.tHead.rows[0].cells;
-  function key(row, column, numeric) {
-    var cell = row.cells[column];
-    return numeric ? Number(cell.getAttribute("data-sort")) : cell.textContent;
+  var data = JSON.parse(document.getElementById("report-data").textContent);
+  var count = data.count;
+  var kChunk = 200;
+  var collator = new Intl.Collator();
+  var chartsFollowTable = false;
+
+  function element(tag, className, text) {
+    var node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    return node;
   }
-  function sortBy(column) {
-    var head = heads[column];
-    var numeric = head.getAttribute("data-type") === "number";
-    var current = head.getAttribute("aria-sort");
-    var descending = current ? current === "ascending" : numeric;
-    var rows = Array.prototype.slice.call(body.rows);
-    rows.sort(function (a, b) {
-      var x = key(a, column, numeric), y = key(b, column, numeric);
-      var order = numeric ? x - y : x.localeCompare(y);
-      if (descending) order = -order;
-      return order || Number(a.getAttribute("data-index")) - Number(b.getAttribute("data-index"));
-    });
-    var rest = document.createDocumentFragment();
-    rows.forEach(function (row) { rest.appendChild(row); });
-    body.appendChild(rest);
-    for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
-    head.setAttribute("aria-sort", descending ? "descending" : "ascending");
+  function machinesText(number, one, few, many) {
+    return number + " " + (number === 1 ? one : number >= 2 && number <= 4 ? few : many);
   }
-  var labels = document.querySelectorAll("svg.chart text.label");
-  var measure = document.createElement("canvas").getContext("2d");
-  if (labels.length > 0 && measure) {
-    var style = getComputedStyle(labels[0]);
-    measure.font = style.fontSize + " " + style.fontFamily;
-  }
-  Array.prototype.forEach.call(measure ? labels : [], function (label) {
-    var room = Number(label.getAttribute("data-room"));
-    if (measure.measureText(label.textContent).width <= room) return;
-    var characters = Array.from(label.textContent.replace(/\u2026$/, ""));
-    var low = 0, high = characters.length;
-    while (low < high) {
-      var middle = (low + high + 1) >> 1;
-      if (measure.measureText(characters.slice(0, middle).join("") + "\u2026").width <= room) low = middle;
-      else high = middle - 1;
+
+  function sortableTable(id, grid, sorted) {
+    var table = document.getElementById(id);
+    var body = table.tBodies[0], heads = table.tHead.rows[0].cells;
+    var box = document.getElementById(id + "-box");
+    var status = document.getElementById(id + "-status");
+    var whole = document.getElementById(id + "-all");
+    var view = {order: [], table: table};
+    for (var i = 0; i < grid.count; ++i) view.order.push(i);
+    var shownRows = 0, orders = {};
+    function appendRows(upTo) {
+      upTo = Math.min(upTo, grid.count);
+      var rows = document.createDocumentFragment();
+      for (; shownRows < upTo; ++shownRows) {
+        var index = view.order[shownRows];
+        var row = document.createElement("tr");
+        for (var c = 0; c < grid.columns.length; ++c) {
+          var column = grid.columns[c];
+          var text = grid.cells[c].texts[index];
+          var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
+          if (column.wrap) cell.appendChild(element("div", "", text));
+          else cell.textContent = text;
+          row.appendChild(cell);
+        }
+        rows.appendChild(row);
+      }
+      body.appendChild(rows);
+      status.textContent = shownRows < grid.count ? "Zobrazeno " + shownRows + " z " + grid.count +
+          " radku, dalsi pribudou pri posunu tabulky." : "";
+      whole.hidden = shownRows >= grid.count;
     }
-    label.textContent = characters.slice(0, low).join("") + "\u2026";
-  });
-  Array.prototype.forEach.call(heads, function (head, column) {
-    head.tabIndex = 0;
-    head.addEventListener("click", function () { sortBy(column); });
-    head.addEventListener("keydown", function (event) {
-      if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
+    function fill() {
+      body.textContent = "";
+      shownRows = 0;
+      box.scrollTop = 0;
+      appendRows(kChunk);
+    }
+    box.addEventListener("scroll", function () {
+      if (shownRows < grid.count && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight)
+        appendRows(shownRows + kChunk);
+    }, {passive: true});
+    whole.addEventListener("click", function () { appendRows(grid.count); });
+    window.addEventListener("beforeprint", function () { appendRows(grid.count); });
+    function sortedOrder(column, descending) {
+      var name = column + (descending ? "d" : "a");
+      if (orders[name]) return orders[name];
+      var indices = [];
+      for (var i = 0; i < grid.count; ++i) indices.push(i);
+      var numbers = grid.cells[column].numbers, texts = grid.cells[column].texts;
+      var sign = descending ? -1 : 1;
+      indices.sort(numbers ? function (a, b) { return sign * (numbers[a] - numbers[b]) || a - b; }
+                           : function (a, b) { return sign * collator.compare(texts[a], texts[b]) || a - b; });
+      orders[name] = indices;
+      return indices;
+    }
+    function sortBy(column) {
+      var head = heads[column];
+      var current = head.getAttribute("aria-sort");
+      var descending = current ? current === "ascending" : grid.columns[column].number;
+      view.order = sortedOrder(column, descending);
+      for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
+      head.setAttribute("aria-sort", descending ? "descending" : "ascending");
+      fill();
+      if (sorted) sorted();
+    }
+    Array.prototype.forEach.call(heads, function (head, column) {
+      head.tabIndex = 0;
+      head.addEventListener("click", function () { sortBy(column); });
+      head.addEventListener("keydown", function (event) {
+        if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
+      });
     });
+    fill();
+    return view;
+  }
+
+  var machines = sortableTable("machines", data, function () {
+    chartsFollowTable = true;
+    drawCharts();
   });
+  if (data.summary) sortableTable("summary", data.summary, null);
+
+  function line(at, width, colour) {
+    var from = at > 0 ? "calc(" + at + "% - " + width + "px)" : "0px", to = at > 0 ? at + "%" : width + "px";
+    return "linear-gradient(90deg,transparent " + from + "," + colour + " " + from + "," + colour + " " + to +
+        ",transparent " + to + ")";
+  }
+  data.charts.forEach(function (chart) {
+    chart.box = document.getElementById("chart-" + chart.id);
+    chart.caption = document.getElementById("caption-" + chart.id);
+    var measured = new Uint8Array(count);
+    chart.order.forEach(function (machine) { measured[machine] = 1; });
+    chart.own = chart.order.slice();
+    for (var i = 0; i < count; ++i) if (!measured[i]) chart.own.push(i);
+    var lines = chart.ticks.map(function (tick) { return line(tick[0], 1, "#c8c8c8"); });
+    if (chart.referenceBar !== null) lines.unshift(line(chart.referenceBar, 2, "#c0392b"));
+    chart.box.style.setProperty("--grid", lines.length ? lines.join(",") : "none");
+  });
+  function axisRow(chart) {
+    var row = element("div", "row axis");
+    row.appendChild(element("div", "spacer"));
+    var ticks = element("div", "ticks");
+    chart.ticks.forEach(function (tick, t) {
+      var place = t === 0 ? " first" : t % 2 ? " odd" : "";
+      var mark = element("span", "tick" + place, tick[1]);
+      mark.style.left = tick[0] + "%";
+      ticks.appendChild(mark);
+    });
+    row.appendChild(ticks);
+    row.appendChild(element("div", "spacer"));
+    return row;
+  }
+  function machineRow(chart, machine) {
+    var row = element("div", machine === data.reference ? "row reference" : "row");
+    var label = element("div", "label", data.labels[machine]);
+    label.title = data.titles[machine];
+    row.appendChild(label);
+    var track = element("div", "track");
+    var bar = chart.bars[machine];
+    if (bar >= 0) {
+      var fill = element("div", "bar");
+      fill.style.width = bar + "%";
+      track.appendChild(fill);
+    }
+    row.appendChild(track);
+    row.appendChild(element("div", bar >= 0 ? "value" : "value unmeasured", chart.texts[machine]));
+    return row;
+  }
+  function groupRow(group) {
+    var row = element("div", "row group");
+    row.appendChild(element("div", "label", group.label));
+    var track = element("div", "track");
+    if (group.bar >= 0) {
+      var span = element("div", "span");
+      span.style.left = group.low + "%";
+      span.style.width = Math.max(group.high - group.low, 0) + "%";
+      track.appendChild(span);
+      var fill = element("div", "bar");
+      fill.style.width = group.bar + "%";
+      track.appendChild(fill);
+    }
+    row.appendChild(track);
+    row.appendChild(element("div", group.bar >= 0 ? "value" : "value unmeasured", group.text));
+    return row;
+  }
+  function drawChart(chart) {
+    var sequence = chartsFollowTable ? machines.order : chart.own;
+    var ranked = chartsFollowTable ? count : chart.order.length;
+    var positions = [];
+    if (count <= data.allBars) {
+      for (var p = 0; p < count; ++p) positions.push(p);
+    } else {
+      for (var p = 0; p < ranked; ++p) if (p < data.ends || p >= ranked - data.ends) positions.push(p);
+      var reference = data.reference >= 0 ? sequence.indexOf(data.reference) : -1;
+      if (reference >= data.ends && reference < ranked - data.ends) {
+        positions.push(reference);
+        positions.sort(function (a, b) { return a - b; });
+      }
+    }
+    var parts = document.createDocumentFragment();
+    parts.appendChild(axisRow(chart));
+    if (chart.groups.length) {
+      parts.appendChild(element("div", "gap part", "Skupiny (pocet stroju): sloupec po median, ramecek od minima po maximum"));
+      chart.groups.forEach(function (group) { parts.appendChild(groupRow(group)); });
+      parts.appendChild(element("div", "gap part", "Stroje"));
+    }
+    var last = -1;
+    function gap(skipped) {
+      parts.appendChild(element("div", "gap", "\u2026 " + machinesText(skipped, "dalsi stroj", "dalsi stroje", "dalsich stroju") + " \u2026"));
+    }
+    positions.forEach(function (position) {
+      if (position > last + 1) gap(position - last - 1);
+      parts.appendChild(machineRow(chart, sequence[position]));
+      last = position;
+    });
+    if (count > data.allBars && last < ranked - 1) gap(ranked - 1 - last);
+    if (count > data.allBars && ranked < count)
+      parts.appendChild(element("div", "gap", "Nezmereno: " + machinesText(count - ranked, "stroj", "stroje", "stroju")));
+    if (positions.length > 25) parts.appendChild(axisRow(chart));
+    chart.box.textContent = "";
+    chart.box.appendChild(parts);
+
+    var caption = [chart.ticks.length === 0 ? "Zadna hodnota nebyla zmerena." :
+                   chart.logarithmic ? "Logaritmicka osa (dekady)." : "Linearni osa."];
+    if (chartsFollowTable) {
+      var sortedHead = machines.table.querySelector("th[aria-sort]");
+      caption.push("Poradi jako v tabulce (" + sortedHead.textContent + ", " +
+                   (sortedHead.getAttribute("aria-sort") === "descending" ? "sestupne" : "vzestupne") + ").");
+    } else {
+      caption.push("Serazeno podle hodnoty, nejvyssi prvni.");
+    }
+    if (count > data.allBars)
+      caption.push("Zobrazeno prvnich a poslednich " + data.ends + " z " + machinesText(count, "stroje", "stroju", "stroju") +
+                   (data.reference >= 0 ? " a referencni stroj." : "."));
+    if (chart.referenceText) caption.push(chart.referenceText);
+    chart.caption.textContent = caption.join(" ");
+  }
+  function drawCharts() { data.charts.forEach(drawChart); }
+
+  drawCharts();
 })();
-)";
+)js";
 
 struct ChartSpec {
-    const char* id;
+    int figure;  // SummaryFigure
     TextRef label;
-    size_t column;  // the table column whose cells the chart shows
 };
 
-static void AppendChart(const Report& report, const std::vector<std::vector<ReportCell>>& rows,
-                        const ChartSpec& chart, std::string* out)
+static double Percent(double fraction) { return round(fraction * 10000) / 100; }
+
+// A chart of up to this many machines (or groups) shows every one; of more,
+// the kEndBars at each end of its order.
+const size_t kAllBars = 100, kEndBars = 20;
+
+// A chart of one figure: the axis, each machine's bar (-1 for none) and
+// value text, the machines with a bar highest first, the 1.0x line.
+static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale scale)
 {
-    const int kLabelWidth = 300, kBarWidth = 480, kValueWidth = 220, kRowHeight = 20, kBarHeight = 14;
-    const size_t kLabelCharacters = 40;
-    double largest = 0;
-    for (const std::vector<ReportCell>& row : rows) largest = std::max(largest, row[chart.column].sortNumber);
-    std::string heading = Heading(chart.label);
-    int height = (int)rows.size() * kRowHeight + 4;
-    *out += "<h2>" + Escaped(heading) + "</h2>\n";
-    *out += "<svg class=\"chart\" id=\"" + std::string(chart.id) + "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-            std::to_string(kLabelWidth + kBarWidth + kValueWidth) + "\" height=\"" + std::to_string(height) +
-            "\" viewBox=\"0 0 " + std::to_string(kLabelWidth + kBarWidth + kValueWidth) + " " + std::to_string(height) +
-            "\" role=\"img\" aria-label=\"" + Escaped(heading) + "\">\n";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MachineRecord& machine = report.machines[i];
-        const ReportCell& cell = rows[i][chart.column];
-        // Negative values (only a damaged file has them) get no bar.
-        double value = std::max(0.0, cell.sortNumber);
-        int barWidth = largest > 0 ? (int)(value / largest * kBarWidth + 0.5) : 0;
-        std::string label = machine.description.find_first_not_of(' ') != std::string::npos ? machine.description
-                                                                                              : machine.shownPath;
-        int y = (int)i * kRowHeight + 2;
-        int textY = y + kBarHeight - 2;
-        // The label in a box of its own, which clips what the page's script
-        // has not cut to fit (no script, or glyphs wider than measured).
-        *out += "<g><svg class=\"label-box\" x=\"0\" y=\"" + std::to_string(y - 2) + "\" width=\"" +
-                std::to_string(kLabelWidth - 6) + "\" height=\"" + std::to_string(kRowHeight) +
-                "\"><text class=\"label\" x=\"" + std::to_string(kLabelWidth - 6) + "\" y=\"" +
-                std::to_string(textY - (y - 2)) + "\" text-anchor=\"end\" data-room=\"" +
-                std::to_string(kLabelWidth - 8) + "\">" + Escaped(Shortened(label, kLabelCharacters)) +
-                "</text></svg>";
-        *out += "<rect class=\"bar\" x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(y) +
-                "\" width=\"" + std::to_string(barWidth) + "\" height=\"" + std::to_string(kBarHeight) +
-                "\" data-value=\"" + NumberText(cell.sortNumber) + "\"><title>" + Escaped(machine.description) + " (" +
-                Escaped(machine.shownPath) + "): " + Escaped(cell.text) + "</title></rect>";
-        *out += "<text x=\"" + std::to_string(kLabelWidth + barWidth + 4) + "\" y=\"" + std::to_string(textY) + "\">" +
-                Escaped(cell.text) + "</text></g>\n";
+    const char* field = SummaryFigureField(spec.figure);
+    std::vector<double> values;
+    for (const MachineRecord& machine : report.machines) values.push_back((double)FieldNumber(machine, Field(field)));
+    ChartAxis axis = ChartAxisOf(values, scale);
+    Json bars = Json::array(), texts = Json::array(), order = Json::array(), ticks = Json::array();
+    for (size_t i = 0; i < values.size(); ++i) {
+        double fraction = BarFraction(axis, values[i]);
+        bars.push_back(fraction < 0 ? -1 : Percent(fraction));
+        // The figure's cell as the table has it, with its ratio.
+        bool measured = MeasuredFigure(report.machines[i], spec.figure).has_value();
+        texts.push_back(measured ? ReportCellsOf(report, i, {field})[0].text : "nezmereno");
     }
-    *out += "</svg>\n";
+    std::vector<size_t> ranked;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] > 0) ranked.push_back(i);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) { return values[a] > values[b]; });
+    for (size_t i : ranked) order.push_back(i);
+    for (const ChartTick& tick : axis.ticks) ticks.push_back(Json::array({Percent(tick.fraction), tick.text}));
+
+    Json chart = {{"id", field},    {"logarithmic", axis.logarithmic}, {"ticks", ticks}, {"bars", bars},
+                  {"texts", texts}, {"order", order},                  {"referenceBar", nullptr},
+                  {"referenceText", ""}, {"groups", Json::array()}};
+    // Per group of --group-by (up to as many as a chart shows bars): the
+    // median as a bar over the span from the minimum to the maximum, the
+    // highest median first.
+    const Summary& summary = report.summary;
+    if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
+        std::vector<size_t> byMedian;
+        for (size_t g = 0; g < summary.groups.size(); ++g) byMedian.push_back(g);
+        auto median = [&](size_t g) { return summary.groups[g].figures[spec.figure].median.value_or(-1); };
+        std::stable_sort(byMedian.begin(), byMedian.end(), [&](size_t a, size_t b) { return median(a) > median(b); });
+        for (size_t g : byMedian) {
+            const SummaryGroup& group = summary.groups[g];
+            const FigureStats& stats = group.figures[spec.figure];
+            Json row = {{"label", group.name + " (" + std::to_string(group.count) + ")"}, {"low", -1}, {"bar", -1},
+                        {"high", -1}};
+            if (stats.median) {
+                row["low"] = Percent(std::max(0.0, BarFraction(axis, *stats.minimum)));
+                row["bar"] = Percent(std::max(0.0, BarFraction(axis, *stats.median)));
+                row["high"] = Percent(std::max(0.0, BarFraction(axis, *stats.maximum)));
+                row["text"] = FigureText(spec.figure, stats.median) + " (" + std::to_string((int64_t)*stats.minimum) +
+                              " az " + std::to_string((int64_t)*stats.maximum) + ")";
+            } else {
+                row["text"] = "nezmereno";
+            }
+            chart["groups"].push_back(row);
+        }
+    }
+    if (report.hasReference) {
+        std::optional<int64_t> value = MeasuredFigure(report.reference, spec.figure);
+        double fraction = value ? BarFraction(axis, (double)*value) : -1;
+        if (fraction >= 0)
+            chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + FigureText(spec.figure, (double)*value) + ").";
+        else if (!value || *value <= 0)
+            chart["referenceText"] = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
+        if (fraction >= 0) chart["referenceBar"] = Percent(fraction);
+    }
+    return chart;
 }
 
-void WriteHtml(const Report& report, const std::string& sortField, bool reverse, std::string* out)
+// The cells of a grid column by column, as the page's script sorts them.
+static Json GridData(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows)
 {
-    std::vector<ReportColumn> columns = ReportColumns(report);
-    std::vector<std::vector<ReportCell>> rows;
-    rows.reserve(report.machines.size());
-    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
-    std::string title = Heading(kTitle.bytes);
+    Json columnData = Json::array(), cells = Json::array();
+    for (const ReportColumn& column : columns) {
+        // Texts of up to 255 characters (and long paths) wrap in their cells.
+        bool wrap = column.name == "file" || column.name == "machineDescription" || column.name == "vesaOemName";
+        columnData.push_back({{"number", column.isNumber}, {"wrap", wrap}});
+        cells.push_back({{"texts", Json::array()}});
+        if (column.isNumber) cells.back()["numbers"] = Json::array();
+    }
+    for (const std::vector<ReportCell>& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) {
+            cells[c]["texts"].push_back(row[c].text);
+            if (row[c].isNumber) cells[c]["numbers"].push_back(row[c].sortNumber);
+        }
+    return {{"count", rows.size()}, {"columns", columnData}, {"cells", cells}};
+}
 
-    *out += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n";
-    *out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-            "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
-    *out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-    *out += "<title>" + Escaped(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
-    *out += "<h1>" + Escaped(title) + "</h1>\n";
-    *out += "<p>Pocet stroju: " + std::to_string(report.machines.size()) + "</p>\n";
-    if (report.hasReference) *out += "<p id=\"reference\">" + Escaped(ReferenceNote(report)) + "</p>\n";
-
-    // The column the rows come in, marked as a click on it would mark it.
-    int sorted = ColumnOfSortField(report, sortField);
-    int descriptionColumn = ColumnOfSortField(report, "machineDescription");
-    int oemColumn = ColumnOfSortField(report, "vesaOemName");
-    *out += "<div class=\"scroll\">\n<table id=\"machines\">\n<thead><tr>";
+// A table whose rows the script makes: its headings, the sorted one marked
+// as a click on it would mark it (sorted -1: none), in a box that scrolls.
+static void AppendTable(const std::string& id, const std::vector<ReportColumn>& columns, int sorted, bool reverse,
+                        std::string* out)
+{
+    *out += "<div class=\"scroll\" id=\"" + id + "-box\">\n<table id=\"" + id + "\">\n<thead><tr>";
     for (size_t c = 0; c < columns.size(); ++c) {
         *out += "<th scope=\"col\" data-type=\"";
         *out += columns[c].isNumber ? "number\"" : "text\"";
@@ -202,36 +543,88 @@ void WriteHtml(const Report& report, const std::string& sortField, bool reverse,
         }
         *out += "><div>" + Escaped(columns[c].heading) + "</div></th>";  // wrapped over lines
     }
-    *out += "</tr></thead>\n<tbody>\n";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        *out += "<tr data-index=\"" + std::to_string(i) + "\">";
-        for (size_t c = 0; c < rows[i].size(); ++c) {
-            const ReportCell& cell = rows[i][c];
-            if (cell.isNumber)
-                *out += "<td class=\"number\" data-sort=\"" + NumberText(cell.sortNumber) + "\">";
-            else
-                *out += "<td>";
-            // Texts of up to 255 characters wrap in their cells.
-            bool wrapped = (int)c == descriptionColumn || (int)c == oemColumn;
-            if (wrapped) *out += "<div>";
-            AppendEscaped(cell.text, out);
-            *out += wrapped ? "</div></td>" : "</td>";
-        }
-        *out += "</tr>\n";
-    }
-    *out += "</tbody>\n</table>\n</div>\n";
+    *out += "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n";
+    *out += "<p class=\"status\" id=\"" + id + "-status\"></p><button type=\"button\" id=\"" + id +
+            "-all\" hidden>Zobrazit vsechny radky</button>\n";
+}
 
-    // The charts show their figures whatever columns the table has.
-    std::vector<std::vector<ReportCell>> figures;
-    for (size_t i = 0; i < report.machines.size(); ++i)
-        figures.push_back(ReportCellsOf(report, i, {"cpuScore", "diskByteRate", "diskBlockRate"}));
+void WriteHtml(const Report& report, const HtmlOptions& options, std::string* out)
+{
+    std::vector<ReportColumn> columns = ReportColumns(report);
+    size_t count = report.machines.size();
+    std::string title = Heading(kTitle.bytes);
+
+    std::vector<std::vector<ReportCell>> rows;
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) rows.push_back(ReportCells(report, i));
+    Json data = GridData(columns, rows);
+    rows.clear();
+    Json labels = Json::array(), titles = Json::array();
+    for (const std::string& label : ChartLabels(report.machines)) labels.push_back(label);
+    int reference = -1;
+    for (size_t i = 0; i < count; ++i) {
+        const MachineRecord& machine = report.machines[i];
+        titles.push_back(Trimmed(machine.description).empty() ? machine.shownPath
+                                                              : machine.description + " (" + machine.shownPath + ")");
+        // The reference file among the rows (a record read from a file has an inode).
+        if (report.hasReference && reference < 0 && report.reference.inode != 0 &&
+            machine.device == report.reference.device && machine.inode == report.reference.inode)
+            reference = (int)i;
+    }
     const ChartSpec charts[] = {
-        {"chart-cpuScore", kCpuScoreLabel.bytes, 0},
-        {"chart-diskByteRate", kByteRateLabel.bytes, 1},
-        {"chart-diskBlockRate", kBlockRateLabel.bytes, 2},
+        {kCpuScoreFigure, kCpuScoreLabel.bytes},
+        {kDiskByteRateFigure, kByteRateLabel.bytes},
+        {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };
-    for (const ChartSpec& chart : charts) AppendChart(report, figures, chart, out);
-    *out += "<script>\n";
+    Json chartData = Json::array();
+    for (const ChartSpec& chart : charts) chartData.push_back(ChartData(report, chart, options.scale));
+    data["allBars"] = kAllBars;
+    data["ends"] = kEndBars;
+    data["reference"] = reference;
+    data["labels"] = labels;
+    data["titles"] = titles;
+    data["charts"] = chartData;
+    std::vector<ReportColumn> summaryColumns = SummaryColumns(report.summary);
+    std::vector<std::vector<ReportCell>> groups;
+    for (size_t g = 0; g < report.summary.groups.size(); ++g) groups.push_back(SummaryCells(report.summary, g));
+    if (!groups.empty()) data["summary"] = GridData(summaryColumns, groups);
+
+    *out += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n";
+    *out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+            "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
+    *out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    *out += "<title>" + Escaped(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+    *out += "<h1>" + Escaped(title) + "</h1>\n";
+    *out += "<p>Pocet stroju: " + std::to_string(count) + "</p>\n";
+    if (report.hasReference) *out += "<p id=\"reference\">" + Escaped(ReferenceNote(report)) + "</p>\n";
+    *out += "<noscript><p>Tabulka a grafy se skladaji skriptem stranky: povolte JavaScript.</p></noscript>\n";
+    AppendTable("machines", columns, ColumnOfSortField(report, options.sortField), options.reverse, out);
+    if (!groups.empty()) {
+        *out += "<h2 id=\"summary-title\">" + Escaped(SummaryTitle(report.summary)) + "</h2>\n";
+        AppendTable("summary", summaryColumns, -1, false, out);
+    }
+    for (const ChartSpec& chart : charts) {
+        std::string field = SummaryFigureField(chart.figure);
+        *out += "<h2>" + Escaped(Heading(chart.label)) + "</h2>\n";
+        *out += "<p class=\"caption\" id=\"caption-" + field + "\"></p>\n";
+        *out += "<div class=\"chart\" id=\"chart-" + field + "\"></div>\n";
+    }
+
+    // Inside a script element only "</script" (and "<!--") would end it
+    // early: no '<' or '>' is left in the block, nor '&' or '\'' (\u escapes),
+    // so that no text of a file reads as markup even to a careless eye.
+    std::string block = data.dump();
+    *out += "<script type=\"application/json\" id=\"report-data\">";
+    for (char c : block) {
+        switch (c) {
+        case '<': *out += "\\u003c"; break;
+        case '>': *out += "\\u003e"; break;
+        case '&': *out += "\\u0026"; break;
+        case '\'': *out += "\\u0027"; break;
+        default: *out += c;
+        }
+    }
+    *out += "</script>\n<script>\n";
     *out += kScript;
     *out += "</script>\n</body>\n</html>\n";
 }

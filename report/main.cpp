@@ -27,6 +27,7 @@ static const char kUsage[] =
     "  --diff SOUBOR_A SOUBOR_B      dva stroje pole po poli s pomerem B/A\n"
     "  --csv-separator ZNAK          oddelovac poli CSV (vychozi ,)\n"
     "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
+    "  --scale linear|log            osa grafu stranky (vychozi: log, lisi-li se hodnoty vic nez 20x)\n"
     "  --version                     verze programu\n"
     "  -h, --help                    tento text\n"
     "Navratovy kod: 0 vse precteno, 1 nektere cesty preskoceny, 2 chyba nebo nic k precteni.\n";
@@ -121,6 +122,7 @@ static int WriteOutputFile(const std::string& path, const std::string& text)
 struct Options {
     std::vector<std::string> paths;
     std::string format = "table", output, sortField = "cpuScore", referencePath, groupBy, columnList, separator = ",";
+    std::string scale;  // the page's chart axis: "linear", "log" or "" for the values' spread to choose
     std::vector<std::string> whereTexts, diffPaths;
     bool reverse = false, chosenColumns = false;
     long long width = -1;
@@ -317,7 +319,11 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
             return kFailure;
         }
     } else {
-        WriteHtml(report, options.sortField, options.reverse, text);
+        HtmlOptions page;
+        page.sortField = options.sortField;
+        page.reverse = options.reverse;
+        page.scale = options.scale == "linear" ? kLinearScale : options.scale == "log" ? kLogScale : kAutoScale;
+        WriteHtml(report, page, text);
     }
     return 0;
 }
@@ -336,6 +342,7 @@ int main(int argc, char** argv)
     app.add_flag("--reverse", options.reverse);
     app.add_option("--reference", options.referencePath);
     app.add_option("--width", options.width);
+    app.add_option("--scale", options.scale);
     app.add_option("--group-by", options.groupBy);
     app.add_option("--where", options.whereTexts)->allow_extra_args(false);  // one expression each
     app.add_option("--columns", options.columnList);
@@ -383,6 +390,10 @@ int main(int argc, char** argv)
     }
     if (app.count("--group-by") > 0 && !IsGroupField(options.groupBy)) {
         Complain("nezname pole pro souhrn: " + SafeText(options.groupBy) + " (" + GroupFieldList() + ")");
+        return kFailure;
+    }
+    if (app.count("--scale") > 0 && options.scale != "linear" && options.scale != "log") {
+        Complain("neznama osa grafu: " + SafeText(options.scale) + " (linear, log)");
         return kFailure;
     }
     if (!IsSortField(options.sortField)) {

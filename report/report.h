@@ -222,5 +222,41 @@ void WriteJsonDiff(const MachineDiff& diff, std::string* out);
 // The spreadsheet (xlsx): the machines on one sheet, the summary on another.
 // false with *fault set when it cannot be made.
 bool WriteXlsx(const Report& report, std::string* out, std::string* fault);
-// sortField: the column the rows are ordered by, marked on the page.
-void WriteHtml(const Report& report, const std::string& sortField, bool reverse, std::string* out);
+
+// ---- the page (html.cpp) ----------------------------------------------------
+
+// The value axis of a chart: chosen by the spread of the values (a log axis
+// where the largest is more than kLogSpread times the smallest), or as asked.
+enum ChartScale { kAutoScale, kLinearScale, kLogScale };
+const double kLogSpread = 20;
+// The shortest bar of a positive value, as a fraction of the axis: visible.
+const double kShortestBar = 0.01;
+struct ChartTick {
+    double fraction;  // where on the axis, 0..1
+    std::string text;
+};
+struct ChartAxis {
+    bool logarithmic = false;
+    double low = 0, high = 0;  // the axis' ends; high 0: no positive value
+    std::vector<ChartTick> ticks;
+};
+// The axis for a chart's values (those not above 0 are left out).
+ChartAxis ChartAxisOf(const std::vector<double>& values, ChartScale scale);
+// Where the bar of a value ends on the axis, 0..1 (at least kShortestBar
+// for a positive value), or -1 for no bar (a value not above 0).
+double BarFraction(const ChartAxis& axis, double value);
+// At most count characters of a UTF-8 text: a longer one keeps its start
+// and its end with "…" between, where the part that tells machines apart
+// often is ("Lab 2, PC 14").
+std::string MiddleCut(const std::string& text, size_t count);
+// A chart label per machine that no other machine's label reads the same:
+// the description (the file name for none) cut in the middle, and where
+// two still read the same, the file's name, then its path, added.
+std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines);
+
+struct HtmlOptions {
+    std::string sortField = "cpuScore";  // the column the rows are ordered by, marked on the page
+    bool reverse = false;
+    ChartScale scale = kAutoScale;
+};
+void WriteHtml(const Report& report, const HtmlOptions& options, std::string* out);

@@ -62,7 +62,10 @@ void WriteResultFile(const char* name, bool replaceExisting)
     CreateFile(&file, kScratchName);  // INT 21h AH=3Ch; refuses a read-only one
     bool created = file.isOpen;
     uint16_t written = TransferSections(&file, true);
-    CloseFile(&file);  // INT 21h AH=3Eh
+    // On the disk before it takes the results name, so that a power cut
+    // cannot leave an empty file under that name.
+    CommitFile(&file);  // INT 21h AH=68h
+    CloseFile(&file);   // INT 21h AH=3Eh
     if (TakeFileStatus() != 0 || written != kResultFileSize) FailSave(created);
     // Only a file the caller found writable is replaced; otherwise the
     // rename refuses any file of that name, as DOS does.
@@ -72,6 +75,11 @@ void WriteResultFile(const char* name, bool replaceExisting)
     else
         RenameFile(kScratchName, name);  // INT 21h AH=56h
     if (TakeFileStatus() != 0) FailSave(!oldDeleted);
+    // The save counts as done once the new name is on the disk too. When it
+    // cannot be put there, the new file stands under its name all the same
+    // (results.tmp is gone) and the run says that the save failed.
+    CommitDirectory();  // INT 21h AH=0Dh
+    if (TakeFileStatus() != 0) FailSave(false);
 }
 
 static DEFINE_TEXT(kMessageStart, "Soubor ");

@@ -20,6 +20,16 @@ void FailNoWrite()
     ExitProcess(2);
 }
 
+// The scratch file was made but could not be written whole or closed: it is
+// closed (a DOS file is never deleted while open) and deleted, so that no
+// empty file is left; a delete that fails leaves it.
+KORVANEK_NORETURN static void RemoveScratchAndFail(File* scratch)
+{
+    if (scratch->isOpen) CloseFile(scratch);  // INT 21h AH=3Eh
+    DeleteFile(kScratchName);                 // INT 21h AH=41h
+    FailNoWrite();
+}
+
 void CheckWriteAccess()
 {
     // INT 21h AH=36h; -1 for an invalid drive is below the threshold too.
@@ -29,12 +39,14 @@ void CheckWriteAccess()
     }
     TakeFileStatus();
     File scratch;
+    // A create that fails made nothing of ours (a read-only file of that
+    // name stays as it was).
     CreateFile(&scratch, kScratchName);  // INT 21h AH=3Ch
     if (TakeFileStatus() != 0) FailNoWrite();
     WriteFile(&scratch, kScratchContent, sizeof kScratchContent);  // INT 21h AH=40h
-    if (TakeFileStatus() != 0) FailNoWrite();
+    if (TakeFileStatus() != 0) RemoveScratchAndFail(&scratch);
     CloseFile(&scratch);  // INT 21h AH=3Eh
-    if (TakeFileStatus() != 0) FailNoWrite();
+    if (TakeFileStatus() != 0) RemoveScratchAndFail(&scratch);
     DeleteFile(kScratchName);  // INT 21h AH=41h
     if (TakeFileStatus() != 0) FailNoWrite();
 }

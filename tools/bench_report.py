@@ -4,8 +4,15 @@ subfolders), reported in each format, on one core (taskset -c 0); the median
 wall time of several runs after one warm-up run. Goal: at most 1 second for
 the table, CSV and JSON.
 
+Then the HTML page of the same files in headless Chromium, driven over its
+DevTools pipe: the time from the start of the load to the first frame painted
+after the load event, and from a click on a heading to the first frame
+painted after it. Goal: a load in at most 1.5 s, each sort in at most 0.3 s.
+
 Usage: tools/bench_report.py [BUILD_DIR] [RUNS]   (defaults: build, 7)
 """
+import fcntl
+import json
 import os
 import random
 import shutil
@@ -34,6 +41,127 @@ def results_file(rng, index):
     data = bytes([rng.randrange(1, 5), len(description)]) + description.ljust(254, b"\0") + flags + block
     assert len(data) == 806
     return data
+
+
+PAGE_LOAD_GOAL_SECONDS = 1.5
+PAGE_SORT_GOAL_SECONDS = 0.3
+# Headings clicked, in turn: texts and numbers, each direction.
+SORT_CLICKS = [("Soubor", 0, "file"), ("Popis", 1, "description"), ("Vykon hlavniho procesoru", 4, "CPU score"),
+               ("Vykon hlavniho procesoru", 4, "CPU score, turned"),
+               ("Prenosova rychlost HDD po bytech", 13, "disk byte rate"), ("Vyrobce VGA / BIOS", 9, "VGA maker")]
+
+# Run before the page's own scripts: the time of the first frame painted
+# after the load event, in ms since the navigation started.
+PAINT_WATCH = """addEventListener("load", function () {
+  requestAnimationFrame(function () { setTimeout(function () { window.benchPainted = performance.now(); }, 0); });
+});"""
+
+# A click on heading COLUMN; resolves to the ms until the next frame is painted.
+SORT_CLICK = """new Promise(function (done) {
+  var head = document.getElementById("machines").tHead.rows[0].cells[COLUMN];
+  var start = performance.now();
+  head.click();
+  requestAnimationFrame(function () { setTimeout(function () { done(performance.now() - start); }, 0); });
+})"""
+
+
+class Chromium:
+    """Headless Chromium on a DevTools pipe (fd 3 to it, fd 4 from it)."""
+
+    def __init__(self, program, profile):
+        to_child, self.to_browser = os.pipe()
+        self.from_browser, from_child = os.pipe()
+        # Out of the way of 3 and 4, which the child gets them as.
+        to_child, from_child = fcntl.fcntl(to_child, fcntl.F_DUPFD, 10), fcntl.fcntl(from_child, fcntl.F_DUPFD, 10)
+
+        def wire():
+            os.dup2(to_child, 3)
+            os.dup2(from_child, 4)
+
+        self.process = subprocess.Popen(
+            [program, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
+             "--user-data-dir=" + profile, "--window-size=1280,900", "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=wire, pass_fds=(3, 4))
+        for fd in (to_child, from_child):
+            os.close(fd)
+        self.next_id = 0
+        self.pending = b""
+        self.events = []
+
+    def receive(self):
+        while b"\0" not in self.pending:
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise SystemExit("chromium closed its DevTools pipe")
+            self.pending += chunk
+        message, self.pending = self.pending.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=None, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        while True:
+            reply = self.receive()
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise SystemExit(f"chromium: {method}: {reply['error']}")
+                return reply["result"]
+            self.events.append(reply)
+
+    def wait_event(self, method):
+        while True:
+            for i, event in enumerate(self.events):
+                if event.get("method") == method:
+                    return self.events.pop(i)
+            self.events.append(self.receive())
+
+    def evaluate(self, session, expression):
+        result = self.call("Runtime.evaluate", session, expression=expression, awaitPromise=True, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise SystemExit(f"page script failed: {result['exceptionDetails']}")
+        return result["result"]["value"]
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except (SystemExit, OSError):
+            pass
+        self.process.wait(timeout=30)
+
+
+def page_timings(chromium_program, page, work, runs):
+    """The load times and the sort times (per click) of runs loads of page, in s."""
+    browser = Chromium(chromium_program, os.path.join(work, "profile"))
+    try:
+        target = browser.call("Target.createTarget", url="about:blank")["targetId"]
+        session = browser.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        browser.call("Page.enable", session)
+        browser.call("Page.addScriptToEvaluateOnNewDocument", session, source=PAINT_WATCH)
+        loads, sorts = [], [[] for _ in SORT_CLICKS]
+        for run in range(runs + 1):
+            browser.events.clear()
+            browser.call("Page.navigate", session, url="file://" + page)
+            browser.wait_event("Page.loadEventFired")
+            painted = browser.evaluate(session, """new Promise(function (done) {
+              (function wait() { window.benchPainted ? done(window.benchPainted) : setTimeout(wait, 5); })();
+            })""")
+            headings = browser.evaluate(session, """Array.prototype.map.call(
+                document.getElementById("machines").tHead.rows[0].cells, function (h) { return h.textContent; })""")
+            for i, (heading, column, _) in enumerate(SORT_CLICKS):
+                if headings[column] != heading:
+                    raise SystemExit(f"column {column} of the page is {headings[column]!r}, not {heading!r}")
+                elapsed = browser.evaluate(session, SORT_CLICK.replace("COLUMN", str(column)))
+                if run > 0:
+                    sorts[i].append(elapsed / 1000)
+            if run > 0:
+                loads.append(painted / 1000)
+        return loads, sorts
+    finally:
+        browser.close()
 
 
 def main():
@@ -83,6 +211,26 @@ def main():
             print(f"  {name:<22} {median:9.3f} {min(times):7.3f} {max(times):7.3f} "
                   f"{os.path.getsize(output) / 1e6:9.1f} MB  {verdict}")
         print(f"  goal: at most {GOAL_SECONDS:.0f} s for table, csv and json")
+
+        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+        if chromium is None:
+            print("  the page in Chromium: not measured, chromium is missing (tools/install_deps.sh)")
+            return 1
+        page = os.path.join(work, "page.html")
+        subprocess.run([program, "--format", "html", "-o", page, lab], check=True)
+        loads, sorts = page_timings(chromium, page, work, runs)
+        print(f"the page of {FILES:,} results files in headless Chromium ({os.path.getsize(page) / 1e6:.1f} MB, "
+              f"1280 px wide), median of {runs} loads after a warm-up:")
+        print(f"  {'step':<40} {'median s':>9} {'min s':>7} {'max s':>7}  goal")
+        rows = [("load, to the first frame painted", loads, PAGE_LOAD_GOAL_SECONDS)]
+        rows += [(f"sort by {name} (column {column})", times, PAGE_SORT_GOAL_SECONDS)
+                 for (_, column, name), times in zip(SORT_CLICKS, sorts)]
+        for name, times, goal in rows:
+            median = statistics.median(times)
+            failed |= median > goal
+            print(f"  {name:<40} {median:9.3f} {min(times):7.3f} {max(times):7.3f}  "
+                  f"{'met' if median <= goal else 'MISSED'}")
+        print(f"  goal: a load in at most {PAGE_LOAD_GOAL_SECONDS} s, each sort in at most {PAGE_SORT_GOAL_SECONDS} s")
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

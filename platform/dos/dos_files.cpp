@@ -5,7 +5,9 @@
 #include "platform/common/replace_by_delete.h"
 
 // INT 21h with AX, BX, CX, DX (DS:DX a name or buffer in DGROUP); AX is the
-// result, or the error code when the request failed.
+// result, or the error code when the request failed. CF is cleared first: a
+// DOS that lacks a function (AH=68h before 3.3) returns with AL=0 and the
+// flags as they came.
 struct DosRegisters {
     uint16_t ax;
     uint16_t bx;
@@ -21,6 +23,7 @@ static void CallDosWith(DosRegisters* regs);
     "mov bx, [si+2]" \
     "mov cx, [si+4]" \
     "mov dx, [si+6]" \
+    "clc" \
     "int 21h" \
     "pop si" \
     "mov [si], ax" \
@@ -92,6 +95,22 @@ uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t
                                 (uint16_t)offset);
     if (CallDos(&regs)) return regs.ax;
     *position = (uint32_t)regs.dx << 16 | regs.ax;
+    return 0;
+}
+
+uint16_t DosCommitFile(FileHandle handle)
+{
+    DosRegisters regs = Request(0x6800, handle, 0, 0);  // INT 21h AH=68h: commit file
+    if (!CallDos(&regs)) return 0;
+    // Error 1, invalid function: a DOS without the request, which writes at
+    // the close.
+    return regs.ax == 1 ? 0 : regs.ax;
+}
+
+uint16_t DosCommitDirectory()
+{
+    DosRegisters regs = Request(0x0D00, 0, 0, 0);  // INT 21h AH=0Dh: disk reset, writes every buffer
+    CallDos(&regs);  // reports nothing
     return 0;
 }
 

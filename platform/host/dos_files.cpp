@@ -87,16 +87,54 @@ bool WithoutWritePermission(const struct stat& status)
 }
 
 // Opens the name for reading and writing, creating the file when it is
-// missing; exclusive: only as a new file. O_NOFOLLOW, so a symbolic link is
-// never followed; O_NONBLOCK, so a FIFO put there meanwhile cannot hold the
-// open. Never truncates.
-int OpenForCreate(const char* name, bool exclusive)
+// missing; exclusive: only as a new file. *made tells whether this open
+// made the file (it is then this request's to remove again). The first try
+// follows what the look before found (`existing`), so that one open does
+// it; a name that came or went meanwhile takes the other. O_NOFOLLOW, so a
+// symbolic link is never followed; O_NONBLOCK, so a FIFO put there
+// meanwhile cannot hold the open. Never truncates.
+int OpenForCreate(const char* name, bool existing, bool exclusive, bool* made)
 {
-    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool create = exclusive || !existing;
     for (;;) {
-        int fd = open(name, flags, 0666);
-        if (fd >= 0 || errno != EINTR) return fd;
+        int fd = create ? open(name, flags | O_CREAT | O_EXCL, 0666) : open(name, flags);
+        if (fd >= 0) {
+            *made = create;
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (exclusive || errno != (create ? EEXIST : ENOENT)) return -1;
+        create = !create;
     }
+}
+
+// DOS creates a file with the normal attribute: never read-only. The umask
+// still takes what it takes from others, but a mask that takes the owner's
+// reading or writing (umask 222, 277) is not let make the new file
+// read-only: it would fail this very request, and be left in the way of
+// every later one. (Only then is the mode set, as some file systems, FAT
+// among them, refuse fchmod.)
+bool GiveNormalAttribute(int fd)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    const mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+    if ((mask & kOwnerReadWrite) == 0) return true;
+    return fchmod(fd, (0666 & ~mask) | kOwnerReadWrite) == 0;
+}
+
+// A create that fails after it made the file takes it away again, when the
+// name still holds that file (or, if the file's own status cannot be had,
+// an empty regular file with one name, as it made).
+void RemoveMadeFile(const char* name, int fd)
+{
+    struct stat made, named;
+    bool known = fstat(fd, &made) == 0;
+    if (lstat(name, &named) != 0) return;
+    bool same = known ? named.st_dev == made.st_dev && named.st_ino == made.st_ino
+                      : S_ISREG(named.st_mode) && named.st_size == 0 && named.st_nlink == 1;
+    if (same) unlink(name);
 }
 
 // A file that has other names (a hard link put at this one) is not this
@@ -106,6 +144,17 @@ bool HasOtherNames(const struct stat& status)
     return S_ISREG(status.st_mode) && status.st_nlink > 1;
 }
 
+// fsync(2), again after a signal. EINVAL is a file system that has no such
+// request (as a DOS before 3.3 has no AH=68h): nothing to wait for. Any
+// other error (EIO, ENOSPC, EDQUOT) is a write that did not reach the disk.
+uint16_t Sync(int fd)
+{
+    for (;;) {
+        if (fsync(fd) == 0 || errno == EINVAL) return 0;
+        if (errno != EINTR) return DosErrorOf(errno);
+    }
+}
+
 }  // namespace
 
 uint16_t DosCreateFile(const char* name, FileHandle* handle)
@@ -113,7 +162,8 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     BeginRequest();
     struct stat status;
     bool replaced = false;  // the name was taken from a file with other names
-    if (lstat(name, &status) == 0) {
+    bool existing = lstat(name, &status) == 0;
+    if (existing) {
         if (WithoutWritePermission(status) || NotARegularFile(status)) return kAccessDenied;
         if (HasOtherNames(status)) {
             if (unlink(name) != 0) return NameErrorOf(name, errno);
@@ -123,18 +173,22 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
     NoteFileCreated(name);
     // INT 21h AH=3Ch. The file is cut (ftruncate) only once it is known to
     // have no other name, also one linked there after the look above.
-    int fd = OpenForCreate(name, replaced);
-    if (fd >= 0 && !replaced && fstat(fd, &status) == 0 && HasOtherNames(status)) {
+    bool made = false;
+    int fd = OpenForCreate(name, existing, replaced, &made);
+    if (fd >= 0 && !made && fstat(fd, &status) == 0 && HasOtherNames(status)) {
         close(fd);
-        fd = unlink(name) == 0 ? OpenForCreate(name, true) : -1;
+        fd = unlink(name) == 0 ? OpenForCreate(name, false, true, &made) : -1;
     }
     if (fd < 0) {
         uint16_t error = errno == EEXIST ? kAccessDenied : NameErrorOf(name, errno);
         ForgetCreatedFile(name);
         return error;
     }
-    if (fstat(fd, &status) != 0 || NotARegularFile(status) || WithoutWritePermission(status) ||
-        HasOtherNames(status) || ftruncate(fd, 0) != 0 || !MakeBlocking(fd) || fd > 0xFFFF) {
+    if ((made && !GiveNormalAttribute(fd)) || fstat(fd, &status) != 0 || NotARegularFile(status) ||
+        WithoutWritePermission(status) || HasOtherNames(status) || ftruncate(fd, 0) != 0 || !MakeBlocking(fd) ||
+        fd > 0xFFFF) {
+        // Nothing of a failed create stays: no empty file under the name.
+        if (made) RemoveMadeFile(name, fd);
         close(fd);
         ForgetCreatedFile(name);
         return fd > 0xFFFF ? kTooManyOpenFiles : kAccessDenied;
@@ -215,6 +269,24 @@ uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t
     if ((uint64_t)result > 0xFFFFFFFFu) return kSeekError;
     *position = (uint32_t)result;
     return 0;
+}
+
+uint16_t DosCommitFile(FileHandle handle)
+{
+    BeginRequest();
+    if (NotAFileHandle(handle)) return kInvalidHandle;
+    return Sync(handle);  // INT 21h AH=68h
+}
+
+uint16_t DosCommitDirectory()
+{
+    BeginRequest();
+    // INT 21h AH=0Dh: here the current directory, where the files are named.
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return DosErrorOf(errno);
+    uint16_t status = Sync(fd);
+    close(fd);
+    return status;
 }
 
 uint16_t DosCloseFile(FileHandle handle)

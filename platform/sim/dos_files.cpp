@@ -28,7 +28,10 @@ uint16_t Request(FileRequest request, const char* name)
     if (sim.onFileRequest) sim.onFileRequest(request);
     for (FileFault& fault : sim.fileFaults) {
         if (fault.request != request || (!fault.name.empty() && fault.name != name)) continue;
-        if (fault.occurrence > 0 && --fault.occurrence == 0) return fault.status;
+        if (fault.occurrence > 0 && --fault.occurrence == 0) {
+            ++sim.faultsMet;
+            return fault.status;
+        }
     }
     return 0;
 }
@@ -120,7 +123,10 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
         return 0;
     }
     uint16_t n = count;
-    if (growth > sim.spaceLeftBytes) n = (uint16_t)(count - (growth - sim.spaceLeftBytes));
+    if (growth > sim.spaceLeftBytes) {
+        n = (uint16_t)(count - (growth - sim.spaceLeftBytes));
+        ++sim.shortWrites;
+    }
     if (position + n > bytes.size()) {
         sim.spaceLeftBytes -= (int64_t)(position + n - bytes.size());
         bytes.resize(position + n);
@@ -140,6 +146,18 @@ uint16_t DosSeekFile(FileHandle handle, uint8_t origin, int32_t offset, uint32_t
     open->second.position = (uint32_t)(base + offset);
     *position = open->second.position;
     return 0;
+}
+
+// The simulated disk holds every byte at once: a commit only meets faults.
+uint16_t DosCommitFile(FileHandle handle)
+{
+    if (uint16_t fault = Request(FileRequest::kCommit, NameOf(handle))) return fault;
+    return openFiles.count(handle) == 1 ? 0 : kInvalidHandle;
+}
+
+uint16_t DosCommitDirectory()
+{
+    return Request(FileRequest::kCommit, ".");
 }
 
 uint16_t DosCloseFile(FileHandle handle)

@@ -114,6 +114,8 @@ static void StartRun()
     sim.readRequestsBySize.clear();
     sim.writeRequestsBySize.clear();
     sim.vbeCalls.clear();
+    sim.faultsMet = 0;
+    sim.shortWrites = 0;
 }
 
 // Every global of the program as it is when the program starts.

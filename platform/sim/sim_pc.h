@@ -29,7 +29,8 @@ struct SimFile {
 
 // A DOS request the file layer made, for counting and for fault injection.
 // A replace is two of them, as on DOS: kDelete of the old name, then kRename.
-enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete, kRename };
+// kCommit names the file it writes out, or "." for the current directory.
+enum class FileRequest { kCreate, kOpen, kRead, kWrite, kSeek, kClose, kDelete, kRename, kCommit };
 
 struct FileFault {
     FileRequest request;
@@ -97,6 +98,8 @@ struct SimPc {
     std::map<uint16_t, int> readRequestsBySize;   // reads by bytes asked
     std::map<uint16_t, int> writeRequestsBySize;  // writes by bytes asked
     std::map<uint16_t, int> vbeCalls;             // INT 10h VBE calls by AX
+    int faultsMet = 0;                            // requests that met a fileFaults entry
+    int shortWrites = 0;                          // writes that stored less than asked (no space)
     int exitCode = 0;
 
     // Working state.

@@ -4,6 +4,10 @@
 // DOSBox's own machine (also on drives of 2 GB and more). The KeyFeeder tests check the harness itself with
 // KEYTEST.COM and need no KORVANEK.EXE.
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <sched.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <algorithm>
 #include <set>
@@ -559,6 +563,43 @@ TEST(DosTestRun, OnAFatDiskNothingIsLost)
         }
         EXPECT_TRUE(files == expected) << "every file as it was, no RESULTS.TMP";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// C: on a host folder that fills while the disk probe copies: a tmpfs of
+// 3 MB, in a mount namespace of this test process, under the run's folder.
+// DOSBox reports its fixed free space for a folder, so the write check
+// passes; the byte pass fits, the block pass's 5 MB source does not, and
+// DOSBox's buffered writes lose what the host refuses while answering in
+// full: the copy then finds a source shorter than it wrote. (On the FAT
+// image, DOSBox 0.74 itself dies with SIGFPE in its cluster code as soon
+// as a write of the program meets the full disk.)
+TEST(DosTestRun, ADiskThatFillsDuringTheProbeSavesZeroForThatPass)
+{
+    SKIP_WITHOUT_PROGRAM();
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "needs a mount namespace of its own (root): " << strerror(errno);
+    char pattern[] = "/tmp/korvanek-small-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_EQ(mount("korvanek-test", pattern, "tmpfs", MS_NOSUID | MS_NODEV, "size=3m,mode=0755"), 0)
+        << strerror(errno);
+    const char* tmp = getenv("TMPDIR");
+    std::string savedTmp = tmp ? tmp : "";
+    setenv("TMPDIR", pattern, 1);
+    SavedRun saved = SaveTestRun(DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
+    umount2(pattern, MNT_DETACH);
+    rmdir(pattern);
+    ASSERT_EQ(saved.bytes.size(), 806u) << RenderTranscript(saved.run.transcript);
+    const uint8_t* m = saved.bytes.data() + 512;
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskByteRateOffset), 32768) << "the byte pass fitted";
+    EXPECT_EQ((int32_t)LoadU32(m + kDiskBlockRateOffset), 0) << "the block pass's source was not written whole";
+    std::map<std::string, std::vector<uint8_t>> files = DosFileNames(saved.run.transcript.files);
+    EXPECT_EQ(files.size(), 1u) << "the results file alone, no scratch file";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ bool Exists(const std::string& path)
 
 // Where the run is when the signal comes.
 enum class Moment {
-    kFailedPreCheck,  // "Nelze zapisovat na disk!" waits, testrwd.tmp left by the failed write
+    kFailedPreCheck,  // "Nelze zapisovat na disk!" waits; the failed write's testrwd.tmp already deleted
     kDiskProbe,       // infiled.tmp and outfiled.tmp on the disk
     kDescription,     // the prompt waits; files of the scratch names that another made lie there
 };
@@ -125,7 +125,6 @@ TEST_P(EndSignal, RemovesTheRunsScratchFilesUnlessItIsAnInterrupt)
             setrlimit(RLIMIT_FSIZE, &limit);
         };
         options.signalAtKeyWait = 0;
-        ours = {"testrwd.tmp"};
         break;
     case Moment::kDiskProbe:
         script = "arg /t\nkeys Enter\nkeys \"abc\" Enter\n";
@@ -145,7 +144,7 @@ TEST_P(EndSignal, RemovesTheRunsScratchFilesUnlessItIsAnInterrupt)
     EXPECT_EQ(ResultFileCount(run), 0);
     for (const std::string& name : ours) EXPECT_EQ(Exists(folder.run + "/" + name), !removes) << name;
     for (const std::string& name : foreign) EXPECT_TRUE(Exists(folder.run + "/" + name)) << name;
-    if (c.moment == Moment::kDescription) {
+    if (c.moment == Moment::kDescription || c.moment == Moment::kFailedPreCheck) {
         EXPECT_FALSE(Exists(folder.run + "/testrwd.tmp"));
     }
     ExpectTerminalUntouched(run);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <functional>
+#include "state/run_state.h"
 #include "tests/host/e2e_helpers.h"
 
 namespace {
@@ -70,6 +71,25 @@ void FillDrive(const std::string& folder)
     struct statvfs drive;
     ASSERT_EQ(statvfs(folder.c_str(), &drive), 0);
     ASSERT_EQ(drive.f_bavail, 0u) << "the drive is full";
+}
+
+// Fills the drive until `bytesLeft` are free, as another program writing
+// there meanwhile would.
+void FillDriveLeaving(const std::string& folder, uint64_t bytesLeft)
+{
+    struct statvfs drive;
+    ASSERT_EQ(statvfs(folder.c_str(), &drive), 0);
+    uint64_t free = (uint64_t)drive.f_bavail * drive.f_frsize;
+    ASSERT_GT(free, bytesLeft);
+    int fd = open((folder + "/" + kFiller).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    std::vector<char> chunk(1 << 20, 'F');
+    for (uint64_t left = free - bytesLeft; left > 0;) {
+        ssize_t n = write(fd, chunk.data(), left < chunk.size() ? (size_t)left : chunk.size());
+        ASSERT_GT(n, 0) << strerror(errno);
+        left -= (uint64_t)n;
+    }
+    close(fd);
 }
 
 // A file bound onto itself is a mount point: rename(2) over it fails (EBUSY)
@@ -269,6 +289,46 @@ TEST_F(SmallDrive, WhatCannotBeReplacedStays)
         unlink(Path(kScratch).c_str());
         chmod(Path(name).c_str(), 0644);
         ASSERT_TRUE(WriteText(Path(name), std::string(oldFile.begin(), oldFile.end())));
+    }
+}
+
+// The drive fills while the disk probe copies (another program writes there
+// after the write check): a pass that could not write its source whole, or
+// whose copy met a full disk, saves 0 as its rate; a pass that copied its
+// source is measured (the frozen clock gives the largest rates). The run
+// goes on, saves, and leaves no scratch file.
+TEST_F(SmallDrive, APassThatFillsTheDriveSavesZeroAsItsRate)
+{
+    const size_t kDescription = 1;
+    struct Case {
+        const char* what;
+        uint64_t bytesLeft;  // at the description prompt
+        int32_t byteRate;
+        int32_t blockRate;
+    } cases[] = {
+        {"no room for the byte pass's source", 20 * 1024, 0, 0},
+        {"no room for the block pass's source", 3 * 1024 * 1024, 32768, 0},
+        {"no room for the block pass's copy", 7 * 1024 * 1024, 32768, 0},
+        {"room for both passes", 11 * 1024 * 1024, 32768, 5242880},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.atKeyWait = [&](size_t wait, pid_t) {
+            if (wait == kDescription) FillDriveLeaving(folder.run, c.bytesLeft);
+        };
+        HostRun run = Run("filled", {});
+        ASSERT_EQ(run.fault, "");
+        EXPECT_EQ(run.transcript.exitCode, 0);
+        ExpectNoScratchFiles(run);
+        std::map<std::string, std::vector<uint8_t>> files = FilesOf(run);
+        EXPECT_EQ(run.transcript.files.count(kFiller), 1u) << "the drive was filled";
+        ASSERT_EQ(files.size(), 1u) << "the results file alone";
+        const std::vector<uint8_t>& saved = files.begin()->second;
+        ASSERT_EQ(saved.size(), 806u);
+        EXPECT_EQ((int32_t)LoadU32(&saved[512 + kDiskByteRateOffset]), c.byteRate);
+        EXPECT_EQ((int32_t)LoadU32(&saved[512 + kDiskBlockRateOffset]), c.blockRate);
+        unlink(Path(kFiller).c_str());
+        unlink(Path(files.begin()->first).c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 // before a file is replaced, and the ways out that save nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include "tests/host/e2e_helpers.h"
 
 namespace {
@@ -93,6 +94,42 @@ TEST(TestRun, SavesAResultsFileThatTheViewerShows)
     EXPECT_EQ(RowText(screen, 6, 2, 31), "Zjisteny typ NPU: 80387 a vyssi") << "every x86-64 has its unit";
     EXPECT_EQ(RowText(screen, 10, 2, 33), "Velikost konvencni pameti: 640 kB");
     EXPECT_EQ(RowText(screen, 11, 2, 28), "Volna konvencni pamet: 32 kB");
+}
+
+// A file the program creates is its own, whatever the umask: the write
+// check passes, and the results file it leaves can be read and written by
+// its owner (a umask that took that away made the check fail and left a
+// read-only testrwd.tmp in the way of every later run). The umask still
+// takes the group's and others' rights.
+TEST(TestRun, AnyUmaskLetsTheRunSaveAndLeavesNothingReadOnly)
+{
+    struct Case {
+        mode_t mask;
+        mode_t mode;
+    } cases[] = {{0000, 0666}, {0022, 0644}, {0222, 0644}, {0277, 0600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("umask 0" + std::to_string(c.mask >> 6) + std::to_string((c.mask >> 3) & 7) +
+                     std::to_string(c.mask & 7));
+        WorkFolder folder;
+        HostRunOptions options;
+        options.folder = &folder;
+        mode_t mask = c.mask;
+        options.inChild = [mask] { umask(mask); };
+        HostRun escape = RunScenarioOnHost(ScenarioFromText("escape", "arg /t\nkeys Esc\n"), options);
+        ASSERT_EQ(escape.fault, "");
+        EXPECT_EQ(escape.transcript.exitCode, 0) << "the write check passed";
+        EXPECT_TRUE(escape.transcript.files.empty());
+
+        HostRun run = RunScenarioOnHost(SharedScenario("test_run"), options);
+        ASSERT_EQ(run.fault, "");
+        EXPECT_EQ(run.transcript.exitCode, 0);
+        ExpectNoScratchFiles(run);
+        ASSERT_EQ(ResultFiles(run).size(), 1u);
+        ASSERT_EQ(run.transcript.files.size(), 1u);
+        struct stat status;
+        ASSERT_EQ(stat((folder.run + "/" + ResultFiles(run)[0]).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+    }
 }
 
 TEST(TestRun, RedirectedDescriptionIsStoredWithoutEcho)

@@ -657,7 +657,7 @@ TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
 std::string Html(const Report& report)
 {
     std::string out;
-    WriteHtml(report, "cpuScore", false, &out);
+    WriteHtml(report, HtmlOptions(), &out);
     return out;
 }
 
@@ -668,13 +668,21 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// The page's machines: the JSON block its script builds the page from.
+nlohmann::json PageData(const std::string& page)
+{
+    const std::string start = "<script type=\"application/json\" id=\"report-data\">";
+    size_t at = page.find(start);
+    if (at == std::string::npos) return nullptr;
+    at += start.size();
+    return nlohmann::json::parse(page.substr(at, page.find("</script>", at) - at));
+}
+
 TEST(ReportHtml, OnePageWithNothingFromOutside)
 {
     std::string page = Html(ReportOf(TwoMachines()));
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_EQ(Count(page, "<script"), 1u);
-    EXPECT_EQ(Count(page, "<tr data-index="), 2u);
-    EXPECT_EQ(Count(page, "<rect class=\"bar\""), 6u) << "three charts of two bars";
+    EXPECT_EQ(Count(page, "<script"), 2u) << "the data and the page's own";
     EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
     // The SVG namespace is a name, not a load; nothing else names a place.
     std::string rest = page;
@@ -683,8 +691,37 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
         EXPECT_EQ(rest.find(load), std::string::npos) << load;
     EXPECT_NE(page.find("<th scope=\"col\" data-type=\"number\" aria-sort=\"descending\"><div>Vykon hlavniho procesoru</div></th>"),
               std::string::npos);
-    // The empty description's bar carries the file name instead.
-    EXPECT_NE(page.find(">lab/EDGE.RES</text>"), std::string::npos);
+
+    nlohmann::json data = PageData(page);
+    ASSERT_FALSE(data.is_null());
+    EXPECT_EQ(data["count"], 2);
+    EXPECT_EQ(data["cells"][0]["texts"], nlohmann::json::array({"lab/P133.RES", "lab/EDGE.RES"}));
+    // The empty description's label is the file name.
+    EXPECT_EQ(data["labels"], nlohmann::json::array({"P133, 64 MB RAM", "lab/EDGE.RES"}));
+    // A disk rate of 0 was not measured: a dash in the table, no bar, no number.
+    int blockRate = ColumnOfSortField(Report(), "diskBlockRate");
+    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s", "-"}));
+    ASSERT_EQ(data["charts"].size(), 3u);
+    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s", "nezmereno"}));
+    EXPECT_GT(data["charts"][2]["bars"][0], 50);
+    EXPECT_EQ(data["charts"][2]["bars"][1], -1);
+    EXPECT_EQ(data["charts"][2]["order"], nlohmann::json::array({0}));
+    // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1242778 jednotek", "-7 jednotek"}));
+    EXPECT_EQ(data["charts"][0]["bars"][1], -1);
+}
+
+TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
+{
+    MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824), "REF.RES");
+    nlohmann::json data = PageData(Html(ReportOf(TwoMachines(), &reference)));
+    ASSERT_FALSE(data.is_null());
+    int blockRate = ColumnOfSortField(Report(), "diskBlockRate"), cpu = ColumnOfSortField(Report(), "cpuScore");
+    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "-"}));
+    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1242778 jednotek (2.4x)");
+    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "nezmereno"}));
+    EXPECT_EQ(data["reference"], -1) << "the reference file is not among the rows";
+    EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517824 jednotek).");
 }
 
 // ---- hostile bytes ------------------------------------------------------------
@@ -711,7 +748,7 @@ TEST(ReportHostileBytes, NoFormatPassesOnAControlCode)
     Report report = ReportOf(HostileMachines());
     std::string table = Table(report), csv = Csv(report), json, html;
     WriteJson(report, &json);
-    WriteHtml(report, "cpuScore", false, &html);
+    WriteHtml(report, HtmlOptions(), &html);
     EXPECT_EQ(ControlCodeFault(table, false), "");
     EXPECT_EQ(ControlCodeFault(csv, true), "");
     EXPECT_EQ(ControlCodeFault(json, false), "");
@@ -744,14 +781,27 @@ TEST(ReportHostileBytes, CsvAndJsonGiveTheTextsBackWhole)
 
 TEST(ReportHostileBytes, PageHoldsTheirMarkupOnlyAsText)
 {
-    std::string page = Html(ReportOf(HostileMachines()));
-    EXPECT_EQ(Count(page, "<script"), 1u);
+    std::vector<MachineRecord> machines = HostileMachines();
+    std::string page = Html(ReportOf(machines));
+    EXPECT_EQ(Count(page, "<script"), 2u);
     EXPECT_EQ(Count(page, "<img"), 0u);
     EXPECT_EQ(Count(page, "onmouseover='"), 0u);
     EXPECT_EQ(Count(page, "<b>"), 0u);
-    EXPECT_NE(page.find("&lt;/td&gt;&lt;/tr&gt;&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(page.find("&#39; onmouseover=&#39;alert(3)&#39; &quot;&amp;amp;"), std::string::npos);
-    EXPECT_EQ(Count(page, "<tr data-index="), 4u);
+    // In the data block no character that could end it or start markup.
+    size_t start = page.find("id=\"report-data\">"), end = page.find("</script>", start);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(page.substr(start + 18, end - start - 18).find_first_of("<>&'"), std::string::npos);
+    // The texts come back whole from it.
+    nlohmann::json data = PageData(page);
+    ASSERT_FALSE(data.is_null());
+    ASSERT_EQ(data["count"], 4);
+    int description = ColumnOfSortField(Report(), "machineDescription"), oem = ColumnOfSortField(Report(), "vesaOemName");
+    for (size_t i = 0; i < machines.size(); ++i) {
+        EXPECT_EQ(data["cells"][0]["texts"][i], SafeText(machines[i].path));
+        EXPECT_EQ(data["cells"][description]["texts"][i], machines[i].description);
+        EXPECT_EQ(data["cells"][oem]["texts"][i], machines[i].oemName);
+    }
+    EXPECT_EQ(data["cells"][description]["texts"][1], "</td></tr><script>alert(1)</script><img src=x onerror=alert(2)>");
 }
 
 std::string Utf8(uint32_t codePoint)

@@ -133,6 +133,7 @@ TEST(ReportProgram, BadOptionsAreNamed)
         {{"--width", "abc", "A.RES"}, "korvanek-report: chybna volba: nelze pouzit hodnotu --width = abc\n"},
         {{"--\x1b[2J", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --\u2190[2J\n"},
         {{"--width", "-1", "A.RES"}, "korvanek-report: chybna sirka tabulky: -1 (0 az 100000)\n"},
+        {{"--scale", "Log", "A.RES"}, "korvanek-report: neznama osa grafu: Log (linear, log)\n"},
         {{"-o", "no/such/dir/out.csv", "A.RES"}, "korvanek-report: no/such/dir/out.csv: nelze zapsat (neexistuje)\n"},
     };
     for (const auto& c : cases) {

@@ -497,31 +497,39 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
         void (*setUp)();
         std::map<uint16_t, int> reads;
         std::vector<std::string> filesLeft;
+        int32_t byteRate;
+        int32_t blockRate;
     } cases[] = {
         {"read-only infiled.tmp: both passes end after one step",
          [] { sim.files["infiled.tmp"] = SimFile{BytesOf("keep"), true}; },
          {},
-         {"infiled.tmp"}},
+         {"infiled.tmp"},
+         0, 0},
         {"the byte pass's source cannot be created",
          [] { sim.fileFaults = {{FileRequest::kCreate, "infiled.tmp"}}; },
          {{1024, 5116}},
-         {}},
+         {},
+         0, 5242880},
         {"the byte pass's target cannot be created: the source is still read to its end",
          [] { sim.fileFaults = {{FileRequest::kCreate, "outfiled.tmp"}}; },
          {{1, 33792}, {1024, 5116}},
-         {}},
+         {},
+         0, 5242880},
         {"the disk fills while the byte pass's target is written",
          [] { sim.spaceLeftBytes = 33792 + 100; },
          {{1, 33792}, {1024, 33}},  // cutting the source frees room for 33 blocks again
-         {}},
+         {},
+         0, 0},
         {"a read fails: the pass ends after that step",
          [] { sim.fileFaults = {{FileRequest::kRead, "infiled.tmp", 10}}; },
          {{1, 10}, {1024, 5116}},
-         {}},
+         {},
+         0, 5242880},
         {"the target cannot be deleted",
          [] { sim.fileFaults = {{FileRequest::kDelete, "outfiled.tmp"}}; },
          {{1, 33792}, {1024, 5116}},
-         {"outfiled.tmp"}},
+         {"outfiled.tmp"},
+         32768, 5242880},
     };
     for (const Case& c : cases) {
         ResetSimulatedPc();
@@ -530,8 +538,8 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
         ProbeDisk();
         EXPECT_EQ(sim.readRequestsBySize, c.reads) << c.what;
         EXPECT_EQ(FileNames(), c.filesLeft) << c.what;
-        EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), 32768) << c.what;
-        EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), 5242880) << c.what;
+        EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), c.byteRate) << c.what;
+        EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), c.blockRate) << c.what;
         ExpectOnlyFieldsWritten({{kDiskCapacityOffset, 16}});
     }
     // The read-only source is left as it was.
@@ -540,6 +548,101 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
     ProbeDisk();
     EXPECT_EQ(TextOf(sim.files["infiled.tmp"].bytes), "keep");
     EXPECT_TRUE(sim.files["infiled.tmp"].readOnly);
+}
+
+// Every step of a pass that can fail, in each pass in turn: that pass's rate
+// is 0 (which no pass that copied its source gives), the other pass is
+// measured as ever, and both passes still run to their closes.
+TEST_F(ProbeTest, APassThatMetAFaultStoresZeroAsItsRate)
+{
+    // Requests of the byte pass on each file, so that a fault can be put in
+    // the block pass: 33 source writes, 33,792 reads of the copy with three
+    // seeks of its end test each, 33,792 target writes; one create, open and
+    // close of a kind each.
+    const int kByteSteps = 33792;
+    struct Step {
+        const char* what;
+        FileRequest request;
+        const char* name;
+        int byteOccurrence;   // the request's number in the byte pass
+        int blockOccurrence;  // and in the block pass, counted from the start
+    } steps[] = {
+        {"the source's create", FileRequest::kCreate, "infiled.tmp", 1, 2},
+        {"a write of the source", FileRequest::kWrite, "infiled.tmp", 5, 33 + 100},
+        {"the source's close after writing", FileRequest::kClose, "infiled.tmp", 1, 3},
+        {"the target's create", FileRequest::kCreate, "outfiled.tmp", 1, 2},
+        {"the source's open", FileRequest::kOpen, "infiled.tmp", 1, 2},
+        {"a read of the copy", FileRequest::kRead, "infiled.tmp", 10, kByteSteps + 10},
+        {"a read of the copy's last step", FileRequest::kRead, "infiled.tmp", kByteSteps, kByteSteps + 5116},
+        {"a write of the copy", FileRequest::kWrite, "outfiled.tmp", 10, kByteSteps + 10},
+        {"an end-of-file test", FileRequest::kSeek, "infiled.tmp", 3 * 7 + 2, 3 * kByteSteps + 3 * 7 + 2},
+        {"the source's close after the copy", FileRequest::kClose, "infiled.tmp", 2, 4},
+        {"the target's close", FileRequest::kClose, "outfiled.tmp", 1, 2},
+    };
+    for (const Step& step : steps) {
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(std::string(step.what) + (pass == 0 ? " in the byte pass" : " in the block pass"));
+            ResetSimulatedPc();
+            int occurrence = pass == 0 ? step.byteOccurrence : step.blockOccurrence;
+            sim.fileFaults = {{step.request, step.name, occurrence, 29}};  // 29: write fault
+            ProbeDisk();
+            EXPECT_EQ(sim.fileFaults[0].occurrence, 0) << "the fault was met";
+            EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), pass == 0 ? 0 : 32768);
+            EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), pass == 1 ? 0 : 5242880);
+            EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 4) << "both passes ran";
+            EXPECT_EQ(sim.requestCounts[FileRequest::kOpen], 2);
+            EXPECT_EQ(sim.requestCounts[FileRequest::kDelete], 2);
+        }
+    }
+}
+
+// Short answers without a failed request: a disk that fills while a source
+// or a target is written, and one that takes writes and stores nothing (as
+// DOSBox's FAT code can), which only the copy's byte count shows.
+TEST_F(ProbeTest, APassOnADiskThatFillsStoresZeroAsItsRate)
+{
+    // Peak use of each step: 2 x 33,792 in the byte pass; the block pass's
+    // source beside the byte pass's copy, then both 5,238,784-byte files.
+    struct Case {
+        const char* what;
+        int64_t spaceLeftBytes;
+        bool losesWrites;
+        int32_t byteRate;
+        int32_t blockRate;
+    } cases[] = {
+        {"the byte pass's source is short", 20000, false, 0, 0},
+        {"the byte pass's source takes writes it does not store", 20000, true, 0, 0},
+        {"the block pass's source is short", 3000000, false, 32768, 0},
+        {"the block pass's source takes writes it does not store", 3000000, true, 32768, 0},
+        {"the block pass's target fills", 6000000, false, 32768, 0},
+        {"room for both passes", 5238784 * 2 + 33792, false, 32768, 5242880},
+    };
+    for (const Case& c : cases) {
+        ResetSimulatedPc();
+        sim.spaceLeftBytes = c.spaceLeftBytes;
+        sim.fullDiskLosesWrites = c.losesWrites;
+        ProbeDisk();
+        EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), c.byteRate) << c.what;
+        EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), c.blockRate) << c.what;
+        EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 4) << c.what << ": both passes ran";
+        EXPECT_TRUE(sim.files.empty()) << c.what;
+    }
+}
+
+// The zero comes from the fault, not from the time: a byte pass of 100
+// ticks is measured beside a block pass of 100 ticks whose copy failed.
+TEST_F(ProbeTest, AFailedPassIsZeroAtAnyTime)
+{
+    ResetSimulatedPc();
+    sim.ticks = 1600000;
+    passClock = PassClock{};
+    passClock.byteTicks = 100;
+    passClock.blockTicks = 100;
+    sim.onFileRequest = AdvanceClockByPass;
+    sim.fileFaults = {{FileRequest::kWrite, "outfiled.tmp", 33792 + 1}};
+    ProbeDisk();
+    EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), 5461);
+    EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), 0);
 }
 
 TEST_F(ProbeTest, DiskFullWhileTheTargetIsWrittenKeepsWhatFitted)

@@ -318,6 +318,8 @@ TEST_F(SavingTest, EachFailingStepOfAReplaceKeepsTheOldFile)
         {"full disk: nothing written", {}, 0},
         {"full disk: the class alone", {}, 1},
         {"full disk: one byte short", {}, 805},
+        {"commit of the scratch file (its bytes not on the disk)", {FileFault{FileRequest::kCommit, kScratch, 1, 29}},
+         1 << 20},
         {"close of the scratch file", {FileFault{FileRequest::kClose, kScratch, 1, 29}}, 1 << 20},
         {"delete of the old file", {FileFault{FileRequest::kDelete, kName, 1, 5}}, 1 << 20},
         // A missing old file is no failure of the delete; the rename then
@@ -396,6 +398,28 @@ TEST_F(SavingTest, ARenameFailingAfterTheDeleteKeepsTheScratchFile)
     EXPECT_NE(SnapshotRow(sim.transcript[1], 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
 }
 
+// The new name cannot be put on the disk (the directory's commit fails,
+// after the rename): the save does not count as done, although the new file
+// stands whole under its name, and no results.tmp is left.
+TEST_F(SavingTest, ADirectoryThatCannotBeCommittedFailsTheSave)
+{
+    for (bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        ResetSimulatedPc();
+        SetRunResults();
+        if (replacing) sim.files[kName] = SimFile{OldResults()};
+        sim.fileFaults = {FileFault{FileRequest::kCommit, ".", 1, 29}};
+        sim.keyScript = replacing ? std::vector<KeyBurst>{Keys({'a'}), Keys({'x'})} : std::vector<KeyBurst>{Keys({'x'})};
+        RunSimulatedOperation(SaveResults);
+        EXPECT_EQ(sim.exitCode, 2);
+        EXPECT_EQ(sim.fileFaults[0].occurrence, 0) << "the fault was met";
+        ASSERT_EQ(FileNames(), std::vector<std::string>{kName});
+        EXPECT_EQ(sim.files[kName].bytes, screen_support::SectionsOfState());
+        ASSERT_FALSE(sim.transcript.empty());
+        EXPECT_NE(SnapshotRow(sim.transcript.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
+    }
+}
+
 // A replace that works: the requests in their order, and at every request a
 // complete results file under the results name or under the scratch name.
 TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
@@ -424,8 +448,8 @@ TEST_F(SavingTest, AReplaceKeepsACompleteFileUnderOneOfTheTwoNames)
     using R = FileRequest;
     std::vector<FileRequest> expected = {
         R::kOpen,   R::kClose,                                                    // existence test
-        R::kCreate, R::kWrite, R::kWrite, R::kWrite, R::kWrite, R::kClose,        // the scratch file
-        R::kDelete, R::kRename};                                                  // put in place
+        R::kCreate, R::kWrite, R::kWrite, R::kWrite, R::kWrite, R::kCommit, R::kClose,  // the scratch file
+        R::kDelete, R::kRename, R::kCommit};                                            // put in place
     EXPECT_EQ(requests, expected);
 }
 

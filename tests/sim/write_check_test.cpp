@@ -103,9 +103,14 @@ TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
     } cases[] = {
         {"create fails", {{FileRequest::kCreate, kScratch}}, 1LL << 40, false, false, ""},
         {"create fails on a read-only file, which is left as it was", {}, 1LL << 40, true, true, "read-only"},
-        {"write fails", {{FileRequest::kWrite, kScratch}}, 1LL << 40, false, true, ""},
-        {"write stores less on a full disk", {}, 3, false, true, "POK"},
-        {"close fails", {{FileRequest::kClose, kScratch}}, 1LL << 40, false, true, "POKUS!"},
+        // A file the check made and could not write whole or close goes.
+        {"write fails", {{FileRequest::kWrite, kScratch}}, 1LL << 40, false, false, ""},
+        {"write stores less on a full disk", {}, 3, false, false, ""},
+        {"close fails", {{FileRequest::kClose, kScratch}}, 1LL << 40, false, false, ""},
+        {"write fails and so does the delete",
+         {{FileRequest::kWrite, kScratch}, {FileRequest::kDelete, kScratch}}, 1LL << 40, false, true, ""},
+        {"close fails and so does the delete",
+         {{FileRequest::kClose, kScratch}, {FileRequest::kDelete, kScratch}}, 1LL << 40, false, true, "POKUS!"},
         {"delete fails", {{FileRequest::kDelete, kScratch}}, 1LL << 40, false, true, "POKUS!"},
     };
     for (const Case& c : cases) {
@@ -114,8 +119,17 @@ TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
         sim.spaceLeftBytes = c.spaceLeftBytes;
         if (c.readOnlyScratch) sim.files[kScratch] = SimFile{BytesOf("read-only"), true};
         sim.keyScript = {Keys({'k'})};
+        static std::vector<FileRequest> requests;
+        requests.clear();
+        sim.onFileRequest = [](FileRequest request) { requests.push_back(request); };
         RunSimulatedOperation(CheckWriteAccess);
         EXPECT_EQ(sim.exitCode, 2) << c.what;
+        if (requests.size() > 1) {
+            // DOS must not delete a file that is still open: the close comes first.
+            ASSERT_GE(requests.size(), 3u) << c.what;
+            EXPECT_EQ(requests[requests.size() - 2], FileRequest::kClose) << c.what;
+            EXPECT_EQ(requests.back(), FileRequest::kDelete) << c.what;
+        }
         ASSERT_EQ(sim.transcript.size(), 1u) << c.what << ": one key wait";
         EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.transcript[0]);
         EXPECT_SCREEN_EQ(sim.transcript[0], sim.finalScreen);
