@@ -67,6 +67,9 @@ struct Answers {
     // Commits of the results file ("results.tmp") or of the directory (".")
     // that fail, in both runs.
     std::vector<FileFault> commitFaults;
+    bool fpuPresent;
+    bool fpuComparesInfinitiesEqual;
+    uint16_t vesaControllerAx;            // AX after AX=4F00h, when vesaPresent
 };
 
 FileFault ReadFault(FuzzedDataProvider& in)
@@ -148,6 +151,12 @@ Answers ReadAnswers(FuzzedDataProvider& in)
         fault.status = in.ConsumeIntegralInRange<uint16_t>(1, 255);
         a.commitFaults.push_back(fault);
     }
+    a.fpuPresent = in.ConsumeBool();
+    a.fpuComparesInfinitiesEqual = in.ConsumeBool();
+    // Mostly the signature and the success code of a VESA BIOS; inputs that
+    // end before these bytes keep the block as it came.
+    a.vesaControllerAx = in.ConsumeBool() ? in.ConsumeIntegral<uint16_t>() : 0x004F;
+    if (in.ConsumeBool()) memcpy(a.controllerInfo.data(), "VESA", 4);
     return a;
 }
 
@@ -201,6 +210,8 @@ void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
     sim.fileFaults.insert(sim.fileFaults.end(), a.commitFaults.begin(), a.commitFaults.end());
     sim.breakAtFileRequest = a.breakAtFileRequest;
     sim.cpuClass = a.cpuClass;
+    sim.fpuPresent = a.fpuPresent;
+    sim.fpuComparesInfinitiesEqual = a.fpuComparesInfinitiesEqual;
     sim.ticks = a.ticks;
     sim.busyLoopTicks = a.busyLoopTicks;
     uint8_t step = a.ticksPerFileRequest;
@@ -213,6 +224,7 @@ void SetUp(const Answers& a, const std::map<std::string, SimFile>& files)
     sim.heapBytes = a.heapBytes;
     sim.timeOfDay = a.timeOfDay;
     sim.vesaPresent = a.vesaPresent;
+    sim.vesaControllerAx = a.vesaControllerAx;
     memcpy(sim.vesaControllerInfo, a.controllerInfo.data(), 256);
     uint32_t oem = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
     for (size_t i = 0; i < a.oemBytes.size(); ++i)
@@ -307,7 +319,10 @@ void CheckMeasurements(const Answers& a)
     std::string detail;
     uint8_t expectedCpu = a.cpuClass == 0 ? 0 : a.cpuClass == 1 ? 1 : 2;
     Check(MeasurementU8(kDetectedCpuOffset) == expectedCpu, "the detected processor follows the FLAGS test");
-    Check(MeasurementU8(kDetectedNpuOffset) == 0, "no coprocessor class is claimed");
+    // None; beside an 8086/8088 only an 8087; else 80287 or 80387 by how the
+    // unit compares the infinities.
+    uint8_t expectedNpu = !a.fpuPresent ? 3 : expectedCpu == 0 ? 0 : a.fpuComparesInfinitiesEqual ? 1 : 2;
+    Check(MeasurementU8(kDetectedNpuOffset) == expectedNpu, "the detected coprocessor is the one the PC has");
     bool xms = a.xmsInstallCheck == 0x80;
     Check(MeasurementU16(kXmsTotalKbOffset) == (xms ? a.xmsTotalKb : 0), "XMS total as the driver answers");
     Check(MeasurementU16(kXmsLargestKbOffset) == (xms ? a.xmsLargestKb : 0), "XMS block as the driver answers");
@@ -347,11 +362,15 @@ void CheckMeasurements(const Answers& a)
     uint8_t length = 0;
     while (length < 255 && oem[1 + length] != 0) ++length;
     Check(oem[0] == length, "the OEM length is up to the first zero byte", std::to_string(oem[0]));
-    if (a.vesaPresent) {
+    bool vesaAnswered = a.vesaPresent && a.vesaControllerAx == 0x004F && memcmp(info, "VESA", 4) == 0;
+    if (vesaAnswered) {
         uint32_t at = (uint32_t)OemSegment(a) * 16 + OemOffset(a);
         for (int i = 0; i < 255; ++i)
             Check(oem[1 + i] == RealModeByte(at + i), "the OEM bytes are the memory's at the block's pointer",
                   std::to_string(i));
+    } else {
+        for (int i = 0; i < 256; ++i)
+            Check(oem[i] == 0, "without a VESA answer the OEM text is empty and zero", std::to_string(i));
     }
     for (int i = 0; i < 256; ++i) {
         uint8_t flag = runState.vesaModeFlags[i];

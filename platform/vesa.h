@@ -3,9 +3,9 @@
 #include <stdint.h>
 
 // INT 10h AX=4F00h, ES:DI = buffer (256 bytes): a BIOS with VBE fills the
-// controller information; one without leaves the buffer as it was. The
-// status in AX is not reported.
-void VesaGetControllerInfo(uint8_t* buffer);
+// controller information and answers 004Fh; one without leaves the buffer
+// as it was, and AX mostly too. Returns AX as the BIOS left it.
+uint16_t VesaGetControllerInfo(uint8_t* buffer);
 
 // INT 10h AX=4F01h, CX = mode, ES:DI = buffer (256 bytes): mode
 // information, or the buffer untouched when the BIOS does not write it.

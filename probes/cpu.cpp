@@ -2,6 +2,7 @@
 #include "state/run_state.h"
 #include "platform/bios_data.h"
 #include "platform/cpu_flags.h"
+#include "platform/fpu.h"
 
 static const uint16_t kHighFlagBits = 0xF000;
 
@@ -21,6 +22,13 @@ void DetectCpuClass()
     startupCpuClass = cpuClass;
 }
 
+uint8_t DetectNpuClass(uint8_t cpuClass)
+{
+    if (!FpuPresent()) return kNoNpu;
+    if (cpuClass == 0) return kNpu8087;
+    return FpuComparesInfinitiesEqual() ? kNpu80287 : kNpu80387;
+}
+
 // Scale of the score by the class chosen in the menu, 1 to 4.
 static const int32_t kScoreConstants[4] = {0x1C00240F, 0x18001C11, 0x14000809, 0x17FFF80C};
 
@@ -37,7 +45,7 @@ int32_t CpuScoreFor(uint8_t cpuClass, uint32_t t0, uint32_t t1)
 void ProbeCpu()
 {
     SetMeasurementU8(kDetectedCpuOffset, startupCpuClass);
-    SetMeasurementU8(kDetectedNpuOffset, 0);
+    SetMeasurementU8(kDetectedNpuOffset, DetectNpuClass(startupCpuClass));
     uint32_t t0 = BiosReadTickCount();  // 0040:006C
     CpuBusyLoop();
     uint32_t t1 = BiosReadTickCount();

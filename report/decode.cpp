@@ -134,6 +134,7 @@ int64_t FieldNumber(const MachineRecord& record, const ResultField& field)
 
 TextRef CodeName(const ResultField& field, int64_t code)
 {
+    if (field.fileOffset == kMeasurementsFileOffset + kDetectedNpuOffset && code == kNoNpuCode) return kNoNpuReportName.bytes;
     if (field.codeNames == nullptr || code < field.firstCode || code >= field.firstCode + field.nameCount)
         return nullptr;
     return field.codeNames[code - field.firstCode];

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <CLI/CLI.hpp>
 #include "korvanek_version.h"
+#include "report/output.h"
 #include "report/report.h"
 
 static const char kUsage[] =
@@ -69,53 +70,13 @@ static size_t TerminalWidth()
     return size.ws_col;
 }
 
-static bool WriteAll(FILE* file, const std::string& text)
+// Writes text to standard output; kFailure, with a message, when that fails.
+static int ToStandardOutput(const std::string& text)
 {
-    return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
-}
-
-// Writes text, on disk with sync, and closes the file; 0, or the errno of
-// what failed first.
-static int WriteAndClose(FILE* file, const std::string& text, bool sync)
-{
-    bool written = WriteAll(file, text) && (!sync || fsync(fileno(file)) == 0);
-    int error = errno;
-    if (fclose(file) != 0 && written) return errno;
-    return written ? 0 : error;
-}
-
-// Writes text to path; 0, or the errno of what failed. A regular file (or a
-// new one) is written whole under a name of its own beside it and then put
-// in its place by one rename, so that a failed write (a full disk) leaves an
-// earlier report as it was; anything else (a device, a pipe) is written
-// directly.
-static int WriteOutputFile(const std::string& path, const std::string& text)
-{
-    struct stat info;
-    bool exists = lstat(path.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
-        FILE* file = fopen(path.c_str(), "wb");
-        return file == nullptr ? errno : WriteAndClose(file, text, false);
-    }
-    std::string scratch = path + ".XXXXXX";
-    int fd = mkstemp(&scratch[0]);
-    if (fd < 0) return errno;
-    // mkstemp makes the file 0600; a report gets what a new file would, or
-    // the mode of the one it replaces.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, exists ? info.st_mode & 07777 : 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        int error = errno;
-        close(fd);
-        unlink(scratch.c_str());
-        return error;
-    }
-    int error = WriteAndClose(file, text, true);
-    if (error == 0 && rename(scratch.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) unlink(scratch.c_str());
-    return error;
+    int error = WriteStandardOutput(text);
+    if (error == 0) return 0;
+    Complain("standardni vystup nelze zapsat (" + ErrorCause(error) + ")");
+    return kFailure;
 }
 
 // The command line, checked.
@@ -356,14 +317,8 @@ int main(int argc, char** argv)
         fputs(kUsage, stderr);
         return kFailure;
     }
-    if (help) {
-        fputs(kUsage, stdout);
-        return 0;
-    }
-    if (version) {
-        fputs("korvanek-report " KORVANEK_VERSION "\n", stdout);
-        return 0;
-    }
+    if (help) return ToStandardOutput(kUsage);
+    if (version) return ToStandardOutput("korvanek-report " KORVANEK_VERSION "\n");
     const std::string& format = options.format;
     const std::string& output = options.output;
     if (format != "table" && format != "csv" && format != "json" && format != "html" && format != "xlsx") {
@@ -408,10 +363,7 @@ int main(int argc, char** argv)
     if (failure != 0) return failure;
 
     if (output.empty()) {
-        if (!WriteAll(stdout, text)) {
-            Complain("standardni vystup nelze zapsat (" + ErrorCause(errno) + ")");
-            return kFailure;
-        }
+        if (ToStandardOutput(text) != 0) return kFailure;
     } else {
         int error = WriteOutputFile(output, text);
         if (error != 0) {

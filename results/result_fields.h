@@ -59,6 +59,10 @@ DEFINE_TEXT(kNpu1, "80287");
 DEFINE_TEXT(kNpu2, "80387 a vyssi");
 // detectedNpu 0 to 2
 static const TextRef kDetectedNpuNames[3] = {kNpu0.bytes, kNpu1.bytes, kNpu2.bytes};
+// detectedNpu 3, no coprocessor: the viewer shows no name for it, as for
+// every code past its names; the report names it.
+const uint8_t kNoNpuCode = 3;
+DEFINE_TEXT(kNoNpuReportName, "zadny");
 
 // The seventeen standard VESA modes the viewer shows, in its order.
 struct ModeLine {

@@ -12,10 +12,11 @@ build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxls
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
 # faketime and strace; clang and libclang-rt-14-dev the libFuzzer targets;
 # chromium the report's page headless; python3-openpyxl and
-# libreoffice-calc-nogui its spreadsheet read back and converted; mandoc the
-# man pages' lint.
-test_packages=(libgtest-dev libvterm-dev dosbox faketime strace clang libclang-rt-14-dev chromium
-               python3-openpyxl libreoffice-calc-nogui mandoc)
+# libreoffice-calc-nogui its spreadsheet read back and converted; bash and
+# dash the shells the job-control tests run the program under; nodejs the
+# tests on 8086 and 286 PCs in DOSBox-X; mandoc the man pages' lint.
+test_packages=(libgtest-dev libvterm-dev dosbox faketime strace bash dash clang libclang-rt-14-dev chromium
+               python3-openpyxl libreoffice-calc-nogui nodejs mandoc)
 
 case "${1:-build}" in
     build) packages=("${build_packages[@]}") ;;
@@ -27,6 +28,10 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
+# Debian's nodejs comes without npm; other builds of it bring their own.
+if [ "${1:-build}" = test ]; then
+    command -v npm >/dev/null 2>&1 || dpkg -s npm >/dev/null 2>&1 || missing+=(npm)
+fi
 if [ ${#missing[@]} -ne 0 ]; then
     echo "installing: ${missing[*]}"
     if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
@@ -40,4 +45,10 @@ fi
 # build says where to get them.
 if [ -z "${WATCOM:-}" ] && [ -n "${OPEN_WATCOM_SOURCE:-}" ]; then
     "$(dirname "$0")/build_watcom.sh"
+fi
+
+# DOSBox-X (WebAssembly) from the npm package emulators, for the tests of
+# 8086 and 286 PCs (tests/dosx/), into .cache/emulators of the work tree.
+if [ "${1:-build}" = test ]; then
+    "$(dirname "$0")/install_dosx.sh"
 fi

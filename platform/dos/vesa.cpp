@@ -2,9 +2,10 @@
 #include "platform/vesa.h"
 
 // INT 10h AX=4F00h (controller information) or AX=4F01h (mode information
-// of mode CX) into ES:DI, a 256-byte buffer in DGROUP. Video BIOSes are
-// known to change registers they do not answer in: all are kept.
-static void BiosVesaCall(uint16_t function, uint16_t mode, uint8_t* buffer);
+// of mode CX) into ES:DI, a 256-byte buffer in DGROUP; AX as the BIOS left
+// it. Video BIOSes are known to change registers they do not answer in:
+// all others are kept.
+static uint16_t BiosVesaCall(uint16_t function, uint16_t mode, uint8_t* buffer);
 #pragma aux BiosVesaCall = \
     "push bp" \
     "push si" \
@@ -26,11 +27,12 @@ static void BiosVesaCall(uint16_t function, uint16_t mode, uint8_t* buffer);
     "pop si" \
     "pop bp" \
     __parm [__ax] [__cx] [__di] \
+    __value [__ax] \
     __modify __exact [__ax];
 
-void VesaGetControllerInfo(uint8_t* buffer)
+uint16_t VesaGetControllerInfo(uint8_t* buffer)
 {
-    BiosVesaCall(0x4F00, 0, buffer);  // INT 10h AX=4F00h: controller information
+    return BiosVesaCall(0x4F00, 0, buffer);  // INT 10h AX=4F00h: controller information
 }
 
 void VesaGetModeInfo(uint16_t mode, uint8_t* buffer)

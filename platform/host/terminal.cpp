@@ -21,10 +21,18 @@ namespace {
 const int kEscapeTimeoutMs = 50;
 const int kKeyQueueSize = 1024;
 const uint8_t kCtrlC = 3;
+// How often a job in the background looks whether it has the terminal again.
+const int kForegroundLookMs = 100;
 
 int tty = -1;
+// The shell's modes, given back at a stop and on the way out, and raw mode
+// as the terminal holds it once set.
 struct termios savedModes;
-// Read by the signal handlers as well.
+struct termios rawModes;
+// Read by the signal handlers as well. Once started, the program keeps the
+// terminal in raw mode whenever its job is in the foreground; rawModeSet
+// says raw mode is in the terminal now.
+volatile sig_atomic_t terminalStarted = 0;
 volatile sig_atomic_t rawModeSet = 0;
 volatile sig_atomic_t restored = 0;
 bool asyncInput = false;  // SIGIO tells when the terminal has input
@@ -90,11 +98,41 @@ void PutNotice(OutputBuffer* out)
 }
 
 // Whether the program's job owns the terminal (a terminal that does not say
-// counts as owned).
+// counts as owned). A job in the background leaves the terminal to the
+// shell: it draws nothing and sets no modes, and so never stops on SIGTTOU.
+// Async-signal-safe.
 bool InForeground()
 {
     pid_t owner = tcgetpgrp(tty);
     return owner <= 0 || owner == getpgrp();
+}
+
+bool SameModes(const struct termios& a, const struct termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Raw mode from the saved modes, with TCSANOW: TCSAFLUSH would drop keys
+// typed before the start or the fg. Async-signal-safe.
+bool SetRawMode()
+{
+    struct termios raw = savedModes;
+    raw.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~(tcflag_t)(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(tty, TCSANOW, &raw) != 0) return false;
+    if (tcgetattr(tty, &rawModes) != 0) rawModes = raw;
+    rawModeSet = 1;
+    return true;
+}
+
+// Async-signal-safe.
+void GiveBackModes()
+{
+    if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
+    rawModeSet = 0;
 }
 
 // What the handlers may spend on the terminal before the program ends or
@@ -181,16 +219,17 @@ void RedrawFromSignal()
 }
 
 // The end of every way out. From a handler only async-signal-safe calls,
-// and no write that could block.
-void PutBackModes(bool fromSignal)
+// and no write that could block. In the background nothing is drawn and
+// the modes, the shell's, are left as they are.
+void EndWithTheTerminal(bool fromSignal)
 {
-    if (tty < 0) return;
     if (restored) {
         // A signal that came while the program restored: the modes at least.
-        if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
+        if (InForeground()) GiveBackModes();
         return;
     }
     restored = 1;
+    if (!InForeground()) return;
     if (fromSignal) {
         RedrawFromSignal();
     } else {
@@ -214,7 +253,20 @@ void PutBackModes(bool fromSignal)
         }
         FlushOutput(&output);
     }
-    if (rawModeSet) tcsetattr(tty, TCSANOW, &savedModes);
+    GiveBackModes();
+}
+
+// Should the shell take the terminal between the look and the calls, they
+// go through rather than stop the program on its way out (SIGTTOU).
+void PutBackModes(bool fromSignal)
+{
+    if (tty < 0) return;
+    sigset_t terminalOutput, before;
+    sigemptyset(&terminalOutput);
+    sigaddset(&terminalOutput, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &terminalOutput, &before);
+    EndWithTheTerminal(fromSignal);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void OnEndSignal(int signalNumber)
@@ -227,37 +279,50 @@ void OnEndSignal(int signalNumber)
     raise(signalNumber);
 }
 
-// Once, with TCSANOW: TCSAFLUSH would drop keys typed before the start.
-bool SetRawMode()
-{
-    struct termios raw = savedModes;
-    raw.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO | IEXTEN);
-    raw.c_iflag &= ~(tcflag_t)(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    return tcsetattr(tty, TCSANOW, &raw) == 0;
-}
-
-// Raw mode back, whether we stopped ourselves or the shell changed the
-// modes meanwhile, unless we now run in the background; the next refresh
-// redraws the whole screen. Async-signal-safe.
+// Raw mode back once the job has the terminal (fg, or a stop that did not
+// happen), unless it runs in the background. The modes found are the
+// shell's, given back later, unless they are still our raw mode (as an
+// unseen stop, SIGSTOP, leaves them). The next refresh redraws the whole
+// screen. Async-signal-safe.
 void TakeTerminalBack()
 {
-    if (rawModeSet && !restored && tcgetpgrp(tty) == getpgrp()) SetRawMode();
+    if (terminalStarted && !restored && tcgetpgrp(tty) == getpgrp()) {
+        struct termios found;
+        if (tcgetattr(tty, &found) == 0 && !(rawModeSet && SameModes(found, rawModes))) savedModes = found;
+        SetRawMode();
+    }
     resized = 1;
+}
+
+// From the program's own code: a job brought to the foreground without a
+// SIGCONT (bash's fg of a job that runs in the background sends none) takes
+// the terminal as the SIGCONT would have had it take it.
+void TakeTerminalIfBack()
+{
+    if (!terminalStarted || restored || rawModeSet) return;  // the usual case, with no system call
+    sigset_t continued, before;
+    sigemptyset(&continued);
+    sigaddset(&continued, SIGCONT);
+    sigprocmask(SIG_BLOCK, &continued, &before);
+    if (terminalStarted && !restored && !rawModeSet && tcgetpgrp(tty) == getpgrp()) {
+        TakeTerminalBack();
+        if (!rawModeSet) FailPlatform("nastaveni terminalu", errno);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void OnStopSignal(int)
 {
     int savedErrno = errno;
-    bool ours = rawModeSet && !restored;
-    if (ours) {
-        // The shell gets its modes and a plain cursor while we are stopped.
+    // In the foreground the shell gets its modes and a plain cursor while we
+    // are stopped; in the background the terminal is the shell's already,
+    // and the stop sends nothing.
+    if (terminalStarted && !restored && InForeground()) {
         OutputBuffer out = {signalBytes, sizeof signalBytes, 0, -1, false, 0};
         PutText(&out, "\x18");
         PutShellSequences(&out);
         SendFromSignal(out.bytes, out.length);
-        tcsetattr(tty, TCSANOW, &savedModes);
+        GiveBackModes();
     }
     // Stop as the default action would; SIGCONT resumes here.
     struct sigaction ownAction;
@@ -275,7 +340,7 @@ void OnStopSignal(int)
     sigaction(SIGTSTP, &ownAction, nullptr);
     // The kernel does not stop a process group that no shell could continue
     // (an orphaned one): no SIGCONT comes then, and the terminal is taken
-    // back here. After a real stop OnContinue has done so already.
+    // back here. After a real stop OnContinue, held until now, looks again.
     TakeTerminalBack();
     errno = savedErrno;
 }
@@ -308,9 +373,13 @@ void InstallHandlers()
                               SIGABRT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
                               SIGPROF, SIGXCPU};
     // The end and the stop handler share the signal-time buffer: neither
-    // interrupts the other.
+    // interrupts the other, nor OnContinue, which changes the modes they
+    // give back; and the shell taking the terminal meanwhile does not stop
+    // them (SIGTTOU).
     for (int signalNumber : endSignals) sigaddset(&action.sa_mask, signalNumber);
     sigaddset(&action.sa_mask, SIGTSTP);
+    sigaddset(&action.sa_mask, SIGCONT);
+    sigaddset(&action.sa_mask, SIGTTOU);
     for (int signalNumber : endSignals) sigaction(signalNumber, &action, nullptr);
     action.sa_handler = OnStopSignal;
     sigaction(SIGTSTP, &action, nullptr);
@@ -436,8 +505,10 @@ bool StartTerminal()
     atexit(RestoreTerminal);
     EnableInputSignal();
 
-    if (!SetRawMode()) FailPlatform("nastaveni terminalu", errno);
-    rawModeSet = 1;
+    // Started in the background (&), the program waits for the fg that
+    // gives it the terminal; the modes are read again then.
+    terminalStarted = 1;
+    if (InForeground() && !rawModeSet && !SetRawMode()) FailPlatform("nastaveni terminalu", errno);
 
     QueryTerminalSize();
     // The PC is in text mode 3 when a program starts, as the shell left it.
@@ -473,9 +544,10 @@ void MarkScreenChanged()
 void FlushScreen()
 {
     if (tty < 0 || restored) return;
-    // A job in the background (bg) leaves the terminal to the shell; the
-    // SIGCONT of its fg draws the whole screen again.
+    // A job in the background (bg) leaves the terminal to the shell; its fg
+    // draws the whole screen again.
     if (!InForeground()) return;
+    TakeTerminalIfBack();
     if (resized) {
         resized = 0;
         QueryTerminalSize();
@@ -538,24 +610,34 @@ int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
     // came outside it (the program stopped in a read from the background,
     // say) has asked for a redraw already: the wait ends at once for it,
     // unless the job is in the background, where nothing is drawn until the
-    // SIGCONT of fg ends the wait. SIGCONT is held from that look to the
-    // wait, so none slips between.
+    // job is in the foreground again: the SIGCONT of fg ends the wait, and
+    // as bash's fg of a job that runs sends none, a wait in the background
+    // also ends every kForegroundLookMs to look. SIGCONT is held from that
+    // look to the wait, so none slips between.
     sigset_t continued, before;
     sigemptyset(&continued);
     sigaddset(&continued, SIGCONT);
     sigprocmask(SIG_BLOCK, &continued, &before);
-    if (resized && InForeground()) {
+    TakeTerminalIfBack();
+    bool foreground = InForeground();
+    if (resized && foreground) {
         sigprocmask(SIG_SETMASK, &before, nullptr);
         errno = EINTR;  // as if the resize had come inside the wait
         return -1;
     }
+    int waitMs = timeoutMs;
+    if (!foreground && (waitMs < 0 || waitMs > kForegroundLookMs)) waitMs = kForegroundLookMs;
     sigset_t waitMask = before;
     sigdelset(&waitMask, SIGWINCH);
     sigdelset(&waitMask, SIGCONT);
-    struct timespec timeout = {timeoutMs / 1000, (long)(timeoutMs % 1000) * 1000000L};
-    int ready = ppoll(waits, (nfds_t)count, timeoutMs < 0 ? nullptr : &timeout, &waitMask);
+    struct timespec timeout = {waitMs / 1000, (long)(waitMs % 1000) * 1000000L};
+    int ready = ppoll(waits, (nfds_t)count, waitMs < 0 ? nullptr : &timeout, &waitMask);
     int error = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (ready == 0 && waitMs != timeoutMs) {
+        ready = -1;  // ended early to look, as a signal ends it
+        error = EINTR;
+    }
     errno = error;
     return ready;
 }

@@ -1,9 +1,10 @@
 // No video BIOS on Linux: the VBE calls answer as a BIOS without VBE (the
-// buffer stays as it was) and real-mode memory reads as zeros.
+// buffer and AX stay as they were) and real-mode memory reads as zeros.
 #include "platform/vesa.h"
 
-void VesaGetControllerInfo(uint8_t*)
+uint16_t VesaGetControllerInfo(uint8_t*)
 {
+    return 0x4F00;
 }
 
 void VesaGetModeInfo(uint16_t, uint8_t*)

@@ -1,10 +1,12 @@
 // The simulated PC's BIOS data, processor, video BIOS, XMS driver, drive
 // space, clock and heap.
+#include <stdlib.h>
 #include <string.h>
 #include "platform/bios_data.h"
 #include "platform/clock.h"
 #include "platform/cpu_flags.h"
 #include "platform/drive_space.h"
+#include "platform/fpu.h"
 #include "platform/heap.h"
 #include "platform/sim/sim_pc.h"
 #include "platform/vesa.h"
@@ -39,11 +41,22 @@ void CpuBusyLoop()
     sim.ticks += sim.busyLoopTicks;
 }
 
-void VesaGetControllerInfo(uint8_t* buffer)
+bool FpuPresent() { return sim.fpuPresent; }
+
+bool FpuComparesInfinitiesEqual()
+{
+    // Asked only of a unit that is there: on a PC without one it would wait.
+    if (!sim.fpuPresent) abort();
+    return sim.fpuComparesInfinitiesEqual;
+}
+
+uint16_t VesaGetControllerInfo(uint8_t* buffer)
 {
     NoteProbeService("vesa");
     ++sim.vbeCalls[0x4F00];
-    if (sim.vesaPresent) memcpy(buffer, sim.vesaControllerInfo, 256);
+    if (!sim.vesaPresent) return 0x4F00;
+    memcpy(buffer, sim.vesaControllerInfo, 256);
+    return sim.vesaControllerAx;
 }
 
 void VesaGetModeInfo(uint16_t mode, uint8_t* buffer)

@@ -63,6 +63,8 @@ struct SimPc {
     int32_t driveCapacityBytes = 1073741824;
     int32_t driveFreeBytes = 536870912;
     uint8_t cpuClass = 2;                    // how FLAGS bits 12-15 behave
+    bool fpuPresent = true;                  // a coprocessor answers FNINIT
+    bool fpuComparesInfinitiesEqual = false; // projective: an 8087 or 80287
     uint32_t ticks = 1000;                   // BIOS tick counter
     uint32_t busyLoopTicks = 24;             // ticks the busy loop takes
     std::function<void(FileRequest)> onFileRequest;  // e.g. to advance ticks
@@ -77,7 +79,8 @@ struct SimPc {
     uint16_t baseMemoryKb = 640;
     uint32_t heapBytes = 32768;
     TimeOfDay timeOfDay = {12, 34, 56, 78};
-    bool vesaPresent = false;
+    bool vesaPresent = false;                // AX=4F00h writes the buffer and answers vesaControllerAx
+    uint16_t vesaControllerAx = 0x004F;      // (without VBE: the buffer untouched, AX 4F00h as it was)
     uint8_t vesaControllerInfo[256] = {};    // written by AX=4F00h when present
     // AX=4F01h writes a 256-byte block starting with this attributes byte
     // for the modes listed, and leaves the buffer alone for the others.

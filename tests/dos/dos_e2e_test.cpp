@@ -361,7 +361,7 @@ TEST(DosTestRun, ResultsFileHoldsDosBoxFigures)
     EXPECT_EQ(std::string(file.begin() + 2, file.begin() + 2 + file[1]), "DOSBox 0.74, S3 Trio64");
     const uint8_t* m = file.data() + 512;
     EXPECT_EQ(m[kDetectedCpuOffset], 2) << "DOSBox is a 386 or later";
-    EXPECT_EQ(m[kDetectedNpuOffset], 0);
+    EXPECT_EQ(m[kDetectedNpuOffset], 2) << "DOSBox's unit compares as an 80387 does";
     EXPECT_EQ(LoadU16(m + kXmsTotalKbOffset), kDosBoxXmsFreeKb) << "DOSBox's XMS driver, DX of function 08h";
     EXPECT_EQ(LoadU16(m + kXmsLargestKbOffset), kDosBoxXmsFreeKb) << "AX of function 08h";
     EXPECT_EQ(LoadU16(m + kBaseMemoryKbOffset), 640);

@@ -92,13 +92,16 @@ std::string BatchLines(const std::vector<std::string>& lines)
     return text;
 }
 
-std::string BuildRunBatch(const Scenario& scenario, const std::string& programName)
+// What the batch echoes last on DOSBox-X, whose `exit` ends nothing there.
+const char kDosBoxXEndMarker[] = "KORVANEK-END";
+
+std::string BuildRunBatch(const Scenario& scenario, const std::string& programName, bool dosBoxX, bool withFeeder)
 {
-    std::vector<std::string> lines = {
-        "@echo off",
-        "D:\\FEEDER.COM D:\\KEYS.BIN D:\\SNAP.BIN",
-        "if errorlevel 1 goto nofeeder",
-    };
+    std::vector<std::string> lines = {"@echo off"};
+    if (withFeeder) {
+        lines.push_back("D:\\FEEDER.COM D:\\KEYS.BIN D:\\SNAP.BIN");
+        lines.push_back("if errorlevel 1 goto nofeeder");
+    }
     std::string command = "D:\\" + programName;
     if (!scenario.argument.empty()) command += " " + scenario.argument;
     if (scenario.stdinRedirected) command += " <D:\\IN.TXT";
@@ -108,12 +111,12 @@ std::string BuildRunBatch(const Scenario& scenario, const std::string& programNa
     for (int code = 0; code <= 255; ++code)
         lines.push_back("if errorlevel " + std::to_string(code) + " set E=" + std::to_string(code));
     lines.push_back("echo %E%>D:\\EXIT.TXT");
-    lines.push_back("D:\\FEEDER.COM /D D:\\SNAP.BIN");
+    if (withFeeder) lines.push_back("D:\\FEEDER.COM /D D:\\SNAP.BIN");
     lines.push_back("goto end");
     lines.push_back(":nofeeder");
     lines.push_back("echo feeder>D:\\NOFEEDER.TXT");
     lines.push_back(":end");
-    lines.push_back("exit");
+    lines.push_back(dosBoxX ? std::string("echo ") + kDosBoxXEndMarker : "exit");
     return BatchLines(lines);
 }
 
@@ -135,6 +138,139 @@ std::string BuildConfig(const fs::path& folder, const DosBoxSetup& setup)
          << "D:\\RUN.BAT\n"
          << "exit\n";
     return conf.str();
+}
+
+// A JSON string of bytes: control codes and bytes past ASCII as \u00XX,
+// which the runner takes back as the same bytes (Latin-1).
+std::string JsonString(const std::string& text)
+{
+    std::string json = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += (char)c;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\u%04X", c);
+            json += escape;
+        } else {
+            json += (char)c;
+        }
+    }
+    return json + "\"";
+}
+
+// DOSBox-X's settings and autoexec for tests/dosx/run_dosx.js, which copies
+// the run's folders c and d into the emulator beside the settings.
+std::string BuildDosBoxXJob(const DosBoxSetup& setup)
+{
+    std::ostringstream conf;
+    conf << "[dosbox]\nmachine=" << setup.machine << "\nmemsize=16\n"
+         << "[cpu]\ncore=normal\ncputype=" << setup.cpuType << "\nfpu=" << setup.fpu << "\ncycles=" << setup.cycles
+         << "\n[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n";
+    std::vector<std::string> autoexec = {
+        "mount c c" + (setup.driveSize.empty() ? "" : " -size " + setup.driveSize),
+        "mount d d",
+        "c:",
+        "D:\\RUN.BAT",
+    };
+    std::string lines;
+    for (const std::string& line : autoexec) lines += (lines.empty() ? "" : ", ") + JsonString(line);
+    std::string keys;
+    for (const DosBoxXKeyPress& press : setup.keyPresses) {
+        std::string codes;
+        for (int code : press.glfwCodes) codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+        keys += std::string(keys.empty() ? "" : ", ") + "{\"after\": " + JsonString(press.after) + ", \"codes\": [" +
+                codes + "]}";
+    }
+    return "{\"conf\": " + JsonString(conf.str()) + ",\n \"autoexec\": [" + lines + "],\n \"keys\": [" + keys +
+           "],\n \"endMarker\": " + JsonString(kDosBoxXEndMarker) +
+           ",\n \"timeoutSeconds\": " + std::to_string(setup.timeoutSeconds) + "}\n";
+}
+
+// A string member of the runner's result.json (its values hold no quote).
+std::string JsonMember(const std::string& json, const std::string& name)
+{
+    std::string key = "\"" + name + "\":";
+    size_t at = json.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    if (json.compare(at, 4, "true") == 0) return "true";
+    if (json.compare(at, 5, "false") == 0) return "false";
+    if (at >= json.size() || json[at] != '"') return "";
+    size_t end = json.find('"', at + 1);
+    return end == std::string::npos ? "" : json.substr(at + 1, end - at - 1);
+}
+
+// The last lines of a log, each cut to a readable length (a crash of the
+// WebAssembly module prints a line of its whole script).
+std::string ShortLogTail(const fs::path& log)
+{
+    std::string tail = LogTail(log), shortTail;
+    std::istringstream in(tail);
+    for (std::string line; std::getline(in, line);) shortTail += line.substr(0, 200) + "\n";
+    return shortTail;
+}
+
+// Runs the job in DOSBox-X through Node.js; false with a reason when it did
+// not end with the marker or DOSBox-X took other settings than asked.
+bool RunDosBoxX(const fs::path& folder, const DosBoxSetup& setup, std::string* consoleOutput, std::string* error)
+{
+    fs::path log = folder / "dosbox.log";
+    pid_t child = fork();
+    if (child < 0) {
+        *error = std::string("fork: ") + strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int nullFd = open("/dev/null", O_RDONLY);
+        if (logFd >= 0) {
+            dup2(logFd, 1);
+            dup2(logFd, 2);
+        }
+        if (nullFd >= 0) dup2(nullFd, 0);
+        execlp("node", "node", KORVANEK_DOSX_RUNNER, folder.c_str(), (char*)nullptr);
+        fprintf(stderr, "cannot start node: %s\n", strerror(errno));
+        _exit(127);
+    }
+    // The runner ends the emulator itself at its own timeout; this one is
+    // for a runner that hangs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds + 30);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            *error = "DOSBox-X did not end and was killed";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        *error = "node could not be started (Debian's nodejs: tools/install_deps.sh)";
+        return false;
+    }
+    ReadBytes(folder / "stdout.txt", consoleOutput);
+    std::string result;
+    if (!ReadBytes(folder / "result.json", &result)) {
+        *error = "DOSBox-X's runner wrote no result; its log ends:\n" + ShortLogTail(log);
+        return false;
+    }
+    if (JsonMember(result, "completed") != "true") {
+        *error = "DOSBox-X: " + JsonMember(result, "error") + "; its log ends:\n" + ShortLogTail(log);
+        return false;
+    }
+    // An unknown cputype falls back to auto without a word.
+    std::string cpuType = JsonMember(result, "cputype"), fpu = JsonMember(result, "fpu");
+    if (cpuType != setup.cpuType || fpu != setup.fpu) {
+        *error = "DOSBox-X runs with cputype=" + cpuType + " fpu=" + fpu + ", not cputype=" + setup.cpuType +
+                 " fpu=" + setup.fpu;
+        return false;
+    }
+    return true;
 }
 
 // Starts DOSBox and waits for its end, at most timeoutSeconds; false with
@@ -277,8 +413,11 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
         return fail("the drive size '" + setup.driveSize + "' is not four numbers with commas");
     if (setup.machine.empty() || setup.machine.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
         return fail("'" + setup.machine + "' is not a DOSBox machine type");
+    bool dosBoxX = !setup.cpuType.empty();
+    if (dosBoxX && setup.driveCImage) return fail("DOSBox-X runs here have no drive image");
     bool anyReadOnly = false;
     for (const ScenarioFile& file : scenario.files) {
+        if (dosBoxX && file.readOnly) return fail("DOSBox-X's file system here keeps no read-only file");
         if (!IsPlainDosName(file.name)) return fail("'" + file.name + "' is not a plain DOS 8.3 name");
         anyReadOnly = anyReadOnly || file.readOnly;
     }
@@ -286,9 +425,11 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     if (keyScript.size() > kKeyScriptMaxBytes)
         return fail("the key script has " + std::to_string(keyScript.size()) + " bytes, the feeder keeps " +
                     std::to_string(kKeyScriptMaxBytes));
+    bool withFeeder = setup.keyPresses.empty();
+    if (!withFeeder && !dosBoxX) return fail("keys pressed on the emulated keyboard need DOSBox-X");
     std::string program, feeder;
     if (!ReadBytes(setup.programPath, &program)) return fail("cannot read " + setup.programPath);
-    if (!ReadBytes(setup.feederPath, &feeder)) return fail("cannot read " + setup.feederPath);
+    if (withFeeder && !ReadBytes(setup.feederPath, &feeder)) return fail("cannot read " + setup.feederPath);
     std::string programName = ToUpper(fs::path(setup.programPath).filename().string());
 
     const char* tmp = getenv("TMPDIR");
@@ -323,10 +464,12 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
         for (const ScenarioFile& file : scenario.files)
             written = written && WriteBytes(driveC / file.name, std::string(file.bytes.begin(), file.bytes.end()));
     }
-    written = written && WriteBytes(driveD / programName, program) && WriteBytes(driveD / "FEEDER.COM", feeder) &&
-              WriteBytes(driveD / "KEYS.BIN", keyScript) &&
-              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName)) &&
-              WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup));
+    if (withFeeder)
+        written = written && WriteBytes(driveD / "FEEDER.COM", feeder) && WriteBytes(driveD / "KEYS.BIN", keyScript);
+    written = written && WriteBytes(driveD / programName, program) &&
+              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName, dosBoxX, withFeeder)) &&
+              (dosBoxX ? WriteBytes(folder / "run.json", BuildDosBoxXJob(setup))
+                       : WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup)));
     if (scenario.stdinRedirected)
         written = written &&
                   WriteBytes(driveD / "IN.TXT", std::string(scenario.standardInput.begin(), scenario.standardInput.end()));
@@ -346,29 +489,36 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
 
     auto started = std::chrono::steady_clock::now();
     std::string error;
-    bool ran = RunDosBox(folder, asNobody, setup.timeoutSeconds, &error);
+    bool ran = dosBoxX ? RunDosBoxX(folder, setup, &run.consoleOutput, &error)
+                       : RunDosBox(folder, asNobody, setup.timeoutSeconds, &error);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!ran) return failInFolder(error + "; DOSBox's log ends:\n" + LogTail(folder / "dosbox.log"));
+    if (!ran) return failInFolder(dosBoxX ? error : error + "; DOSBox's log ends:\n" + ShortLogTail(folder / "dosbox.log"));
     if (fs::exists(driveD / "NOFEEDER.TXT")) return failInFolder("FEEDER.COM did not install");
 
     std::string exitText, snapshotBytes;
     if (!ReadBytes(driveD / "EXIT.TXT", &exitText))
         return failInFolder("the program's exit code was not noted; DOSBox's log ends:\n" +
-                            LogTail(folder / "dosbox.log"));
+                            ShortLogTail(folder / "dosbox.log"));
     int exitCode = atoi(exitText.c_str());
-    if (!ReadBytes(driveD / "SNAP.BIN", &snapshotBytes)) return failInFolder("no snapshot file");
-    std::vector<Snapshot> finals;
-    if (!ReadSnapshots(snapshotBytes, &run.transcript.keyWaits, &finals, &run.criticalErrors, &error)) return failInFolder(error);
-    if (exitCode == kFeederWaitingExit) {
-        // Ended by the feeder at a key wait: that wait's screen is the last
-        // one, as on the simulated PC.
-        if (run.transcript.keyWaits.empty()) return failInFolder("exit code 254 without a key wait");
-        run.transcript.exitCode = kWaitingForKey;
-        run.transcript.finalScreen = run.transcript.keyWaits.back();
-    } else {
-        if (finals.size() != 1) return failInFolder(std::to_string(finals.size()) + " final screens recorded");
+    if (!withFeeder) {
+        // No screens without the feeder: the exit code, files and output only.
         run.transcript.exitCode = exitCode;
-        run.transcript.finalScreen = finals[0];
+    } else {
+        if (!ReadBytes(driveD / "SNAP.BIN", &snapshotBytes)) return failInFolder("no snapshot file");
+        std::vector<Snapshot> finals;
+        if (!ReadSnapshots(snapshotBytes, &run.transcript.keyWaits, &finals, &run.criticalErrors, &error))
+            return failInFolder(error);
+        if (exitCode == kFeederWaitingExit) {
+            // Ended by the feeder at a key wait: that wait's screen is the
+            // last one, as on the simulated PC.
+            if (run.transcript.keyWaits.empty()) return failInFolder("exit code 254 without a key wait");
+            run.transcript.exitCode = kWaitingForKey;
+            run.transcript.finalScreen = run.transcript.keyWaits.back();
+        } else {
+            if (finals.size() != 1) return failInFolder(std::to_string(finals.size()) + " final screens recorded");
+            run.transcript.exitCode = exitCode;
+            run.transcript.finalScreen = finals[0];
+        }
     }
 
     if (setup.driveCImage && !ReadFatImage((folder / "c.img").string(), &run.transcript.files, &error))

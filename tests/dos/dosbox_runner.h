@@ -17,9 +17,25 @@
 // DOSBox 0.74 shows no DOS read-only attribute for it and root may write it
 // anyway, a run with such a file starts DOSBox as the user nobody, where
 // opening the file for writing fails as on a read-only DOS file.
+//
+// The same run goes to DOSBox-X instead (8086, 80186 and 286 PCs, a chosen
+// coprocessor) when the setup names a cputype: tests/dosx/run_dosx.js runs
+// it under Node.js in the emulator's own memory file system, with the run's
+// folder copied in and back out, so everything above holds there too but
+// read-only files (its file system keeps no write permission) and the
+// drive filled to its end.
 #pragma once
 #include <string>
 #include "tests/common/scenario.h"
+
+// DOSBox-X: keys pressed on the emulated keyboard (GLFW key codes: letters
+// as upper-case ASCII, Esc 256, Enter 257, Tab 258, Backspace 259, Right,
+// Left, Down, Up 262-265, F1 290), each pressed and released, once the DOS
+// console output shows `after` (after the previous press's text).
+struct DosBoxXKeyPress {
+    std::string after;
+    std::vector<int> glfwCodes;
+};
 
 struct DosBoxSetup {
     std::string programPath;              // the .EXE or .COM to run
@@ -34,6 +50,15 @@ struct DosBoxSetup {
     // folder: DOSBox's own FAT code keeps it, so a full disk and a read-only
     // attribute are real. driveSize does not apply.
     bool driveCImage = false;
+    // DOSBox-X instead of DOSBox: its [cpu] cputype (8086, 80186, 286, 386,
+    // 486, pentium ...) and fpu (true, false, 8087, 287, 387). The run
+    // fails when DOSBox-X reports another cputype or fpu than asked.
+    std::string cpuType;
+    std::string fpu = "true";
+    // With any, the run goes without the feeder (its script would answer
+    // every key wait): the transcript then holds no screens, only the exit
+    // code, the files and the standard output.
+    std::vector<DosBoxXKeyPress> keyPresses;
     int timeoutSeconds = 120;             // DOSBox is killed after this
     bool keepFolder = false;              // leave the run's folder for a look
 };
@@ -61,6 +86,7 @@ struct DosBoxRun {
     std::vector<FeederCriticalError> criticalErrors;
     std::string folder;       // the run's folder, when kept
     double seconds = 0;       // wall time of the DOSBox run
+    std::string consoleOutput;  // DOSBox-X: everything DOS wrote to the console (INT 21h)
 };
 
 // The setup the tests use: KORVANEK_DOSBOX_TIMEOUT (seconds) and

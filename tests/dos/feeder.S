@@ -45,6 +45,28 @@
 // of day repeats from run to run.
 
         .code16
+        .arch   i8086                   // runs on an 8086 too (DOSBox-X's cputype=8086)
+
+// PUSHA/POPA came with the 80186: the registers one by one.
+        .macro  PushAll
+        pushw   %ax
+        pushw   %cx
+        pushw   %dx
+        pushw   %bx
+        pushw   %bp
+        pushw   %si
+        pushw   %di
+        .endm
+        .macro  PopAll
+        popw    %di
+        popw    %si
+        popw    %bp
+        popw    %bx
+        popw    %dx
+        popw    %cx
+        popw    %ax
+        .endm
+
         .text
         .globl _start
 _start:
@@ -132,6 +154,10 @@ CheckKeyHook:
         movw    %cs:queueHead, %bx
         cmpw    %cs:queueTail, %bx
         jne     3f
+        // DOSBox-X's DOS looks at the keyboard (for Ctrl-C, Ctrl-S) while it
+        // writes to the console: those checks are no wait of the program.
+        cmpw    $kServiceSegment, %cs:callerCs
+        jae     4f
         incw    %cs:emptyChecks
         cmpw    $kWaitChecks, %cs:emptyChecks
         jb      4f
@@ -175,7 +201,7 @@ TakeMarkers:
         call    FillDrive
         jmp     14b
 15:     addw    $2, %cs:queueHead
-        pusha
+        PushAll
         pushw   %ds
         pushw   %es
         movw    %sp, %cs:savedSp
@@ -183,7 +209,7 @@ TakeMarkers:
         movw    %cs:savedSp, %sp        // it returned (IRET, or RETF with the flags left)
         popw    %es
         popw    %ds
-        popa
+        PopAll
         jmp     14b
 16:     popw    %bx
         popw    %ax
@@ -192,7 +218,7 @@ TakeMarkers:
 // INT 24h as DOS makes it for a write to a write-protected disk, then a
 // 'C' record with the answer. Keeps every register.
 RaiseCriticalError:
-        pusha
+        PushAll
         pushw   %ds
         pushw   %es
         movw    %sp, %cs:savedSp
@@ -207,7 +233,7 @@ RaiseCriticalError:
         call    WriteSnapshot
         popw    %es
         popw    %ds
-        popa
+        PopAll
         ret
 
 // The feeder's file requests run as its own process, so that the program's
@@ -231,7 +257,7 @@ LeaveFeederPsp:
 // as the feeder's own process, until a write takes less. Keeps every
 // register.
 FillDrive:
-        pusha
+        PushAll
         pushw   %ds
         pushw   %cs
         popw    %ds
@@ -257,7 +283,7 @@ FillDrive:
         int     $0x21
 19:     call    LeaveFeederPsp
         popw    %ds
-        popa
+        PopAll
         ret
 
 // The program waits for a key: record the screen, then hand over the next

@@ -7,6 +7,7 @@
 //      then the time of day (INT 21h AH=2Ch) as hh:mm:ss.cc.
 // Exit code: the character code of the first key.
         .code16
+        .arch   i8086
         .text
         .globl _start
 _start:

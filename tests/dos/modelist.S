@@ -7,6 +7,7 @@
 // byte i is 1 when mode 100h + i is supported, otherwise 0.
 // Exit code: 0, or 1 when the file could not be written.
         .code16
+        .arch   i8086
         .text
         .globl _start
 _start:

@@ -5,6 +5,7 @@
 // goes wrong on both sides (or a machine type DOSBox ignored) shows too.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include "state/run_state.h"
@@ -23,11 +24,14 @@ struct MachineCase {
     const char* machine;             // DOSBox's machine type
     uint16_t vesaVersion;            // 0: no VBE
     std::vector<ModeRange> supported;
+    const char* oemNameStart;        // "": no maker text, its 256 bytes zero
 };
 
 // DOSBox's S3 BIOS with VBE 2.0, with and without the linear frame buffer.
 const std::vector<ModeRange> kS3Modes = {{0x100, 0x107}, {0x10D, 0x117}, {0x150, 0x153}, {0x160, 0x162},
                                          {0x165, 0x165}, {0x170, 0x172}, {0x175, 0x175}, {0x190, 0x192}};
+
+const char kS3Oem[] = "S3 Incorporated. Trio64";
 
 void PrintTo(const MachineCase& c, std::ostream* out)
 {
@@ -99,13 +103,21 @@ TEST_P(DosVesaModes, FlagsExactlyTheModesTheBiosSupports)
     EXPECT_EQ(LoadU16(m + kVesaVersionOffset), c.vesaVersion) << "the machine type DOSBox emulated";
     EXPECT_EQ(Hex(FlaggedModes(file.data() + 256)), Hex(biosModes)) << "vesaModeFlags of " << files.begin()->first;
     for (int i = 0; i < 256; ++i) EXPECT_LE(file[256 + i], 1) << "flag byte " << i;
+    const uint8_t* oem = m + kVesaOemNameOffset;
+    std::string oemText(oem + 1, oem + 1 + oem[0]);
+    if (*c.oemNameStart == 0) {
+        // Without VBE there is no pointer to read: not the interrupt vectors.
+        EXPECT_EQ(std::count(oem, oem + 256, 0), 256) << "maker text '" << oemText << "'";
+    } else {
+        EXPECT_EQ(oemText.rfind(c.oemNameStart, 0), 0u) << oemText;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DosVesaModes,
-                         testing::Values(MachineCase{"svga_s3", 0x0200, kS3Modes},
-                                         MachineCase{"vesa_nolfb", 0x0200, kS3Modes},
-                                         MachineCase{"vesa_oldvbe", 0x0102, {{0x100, 0x107}, {0x10D, 0x117}}},
-                                         MachineCase{"svga_et4000", 0x0000, {}}),
+                         testing::Values(MachineCase{"svga_s3", 0x0200, kS3Modes, kS3Oem},
+                                         MachineCase{"vesa_nolfb", 0x0200, kS3Modes, kS3Oem},
+                                         MachineCase{"vesa_oldvbe", 0x0102, {{0x100, 0x107}, {0x10D, 0x117}}, kS3Oem},
+                                         MachineCase{"svga_et4000", 0x0000, {}, ""}),
                          [](const testing::TestParamInfo<MachineCase>& info) {
                              return std::string(info.param.machine);
                          });

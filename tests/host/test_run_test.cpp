@@ -91,6 +91,7 @@ TEST(TestRun, SavesAResultsFileThatTheViewerShows)
     EXPECT_EQ(RowText(screen, 4, 2, 26), "Udany typ CPU: 80386 SX/DX");
     // What this Linux machine reports as a PC: a 386 or later, 640 KB, a 32 KB heap.
     EXPECT_EQ(RowText(screen, 5, 2, 31), "Zjisteny typ CPU: 80386 a vyssi");
+    EXPECT_EQ(RowText(screen, 6, 2, 31), "Zjisteny typ NPU: 80387 a vyssi") << "every x86-64 has its unit";
     EXPECT_EQ(RowText(screen, 10, 2, 33), "Velikost konvencni pameti: 640 kB");
     EXPECT_EQ(RowText(screen, 11, 2, 28), "Volna konvencni pamet: 32 kB");
 }

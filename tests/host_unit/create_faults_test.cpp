@@ -119,7 +119,9 @@ TEST_F(CreateFaults, ACreateThatFailsAfterTheOpenRemovesTheFileItMade)
             umask(022);
             EXPECT_EQ(armed.call, Call::kNone) << name << ": the fault was met";
             EXPECT_EQ(Exists(name), c.fileBefore) << name;
-            if (c.fileBefore) EXPECT_EQ(ReadBytes(name), "before") << name;
+            if (c.fileBefore) {
+                EXPECT_EQ(ReadBytes(name), "before") << name;
+            }
             unlink(name);
         }
     }

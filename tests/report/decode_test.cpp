@@ -69,6 +69,8 @@ TEST(ReportDecoding, NumbersAtTheirEdges)
     }
 }
 
+// ... but for one the viewer shows without a name: the report names "no
+// coprocessor".
 TEST(ReportDecoding, ClassCodesHaveTheViewersNamesOrNone)
 {
     const struct {
@@ -80,7 +82,9 @@ TEST(ReportDecoding, ClassCodesHaveTheViewersNamesOrNone)
         {"selectedCpuClass", 4, "Pentium 1-4"}, {"selectedCpuClass", 5, nullptr},
         {"detectedCpu", 0, "8086/8088"},        {"detectedCpu", 2, "80386 a vyssi"},
         {"detectedCpu", 3, nullptr},            {"detectedNpu", 1, "80287"},
-        {"detectedNpu", 255, nullptr},          {"xmsTotalKb", 1, nullptr},
+        {"detectedNpu", 2, "80387 a vyssi"},    {"detectedNpu", 3, "zadny"},
+        {"detectedNpu", 4, nullptr},            {"detectedNpu", 255, nullptr},
+        {"xmsTotalKb", 1, nullptr},             {"xmsTotalKb", 3, nullptr},
     };
     for (const auto& c : cases) {
         TextRef name = CodeName(Field(c.field), c.code);

@@ -79,6 +79,41 @@ TEST_F(ProbeTest, DetectCpuClassTellsTheThreeProcessorsApart)
     }
 }
 
+// The coprocessor class from the FLAGS class and the two questions put to
+// the unit, whatever class the user chose in the menu.
+TEST_F(ProbeTest, DetectedNpuIsTheCoprocessorBesideTheProcessor)
+{
+    struct Case {
+        const char* what;
+        uint8_t cpuClass;
+        bool present;
+        bool infinitiesEqual;
+        uint8_t npu;
+    } cases[] = {
+        {"8088 alone", 0, false, false, kNoNpu},
+        {"8086 with 8087", 0, true, true, kNpu8087},
+        // An 8086 board takes only an 8087, however the unit compares.
+        {"8086 with a unit that compares affinely", 0, true, false, kNpu8087},
+        {"80286 alone", 1, false, false, kNoNpu},
+        {"80286 with 80287", 1, true, true, kNpu80287},
+        {"80286 with 80387", 1, true, false, kNpu80387},
+        {"80386 alone", 2, false, false, kNoNpu},
+        {"80386 with 80287", 2, true, true, kNpu80287},
+        {"80386 with 80387, 486DX, Pentium", 2, true, false, kNpu80387},
+    };
+    for (const Case& c : cases) {
+        ResetSimulatedPc();
+        PoisonMeasurements();
+        startupCpuClass = c.cpuClass;
+        sim.fpuPresent = c.present;
+        sim.fpuComparesInfinitiesEqual = c.infinitiesEqual;  // the sim aborts if asked without a unit
+        runState.selectedCpuClass = 4;
+        ProbeCpu();
+        EXPECT_EQ(MeasurementU8(kDetectedNpuOffset), c.npu) << c.what;
+        EXPECT_EQ(MeasurementU8(kDetectedCpuOffset), c.cpuClass) << c.what;
+    }
+}
+
 TEST_F(ProbeTest, CpuScoreFromTheTicksAroundTheBusyLoop)
 {
     struct Case {
@@ -109,7 +144,7 @@ TEST_F(ProbeTest, CpuScoreFromTheTicksAroundTheBusyLoop)
         EXPECT_EQ(MeasurementS32(kCpuScoreOffset), c.score) << c.what;
         EXPECT_EQ(CpuScoreFor(c.selectedClass, c.t0, c.t1), c.score) << c.what;
         EXPECT_EQ(MeasurementU8(kDetectedCpuOffset), 1) << c.what;
-        EXPECT_EQ(MeasurementU8(kDetectedNpuOffset), 0) << c.what;
+        EXPECT_EQ(MeasurementU8(kDetectedNpuOffset), kNpu80387) << c.what << ": the simulated PC's unit";
         EXPECT_EQ(runState.stopwatchStart, 777u) << c.what << ": the stopwatch is not the CPU probe's";
         ExpectOnlyFieldsWritten({{kDetectedCpuOffset, 1}, {kDetectedNpuOffset, 1}, {kCpuScoreOffset, 4}});
     }
@@ -185,18 +220,54 @@ TEST_F(ProbeTest, VesaOemTextIsTheWhole255BytesAtThePointer)
     }
 }
 
-TEST_F(ProbeTest, WithoutVbeTheOemTextComesFromAddressZero)
+// The maker text is read only when the controller call answers 004Fh with
+// "VESA" in the block: otherwise the pointer means nothing (a BIOS without
+// VBE leaves it zero, and 0000:0000 holds the interrupt vectors), and the
+// text is empty, all 256 bytes zero. Memory, version and modes are taken as
+// the block and the mode calls give them, whatever the answer.
+TEST_F(ProbeTest, OemTextOnlyWhenTheControllerCallAnswersVesa)
 {
-    for (int i = 0; i < 256; ++i) sim.realModeMemory[i] = (uint8_t)(i + 1);
-    sim.realModeMemory[10] = 0;
-    ProbeVesa();
-    EXPECT_EQ(MeasurementS32(kVideoMemoryKbOffset), 0);
-    EXPECT_EQ(MeasurementU16(kVesaVersionOffset), 0);
-    const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
-    EXPECT_EQ(oem[0], 10);
-    EXPECT_EQ(memcmp(oem + 1, sim.realModeMemory.data(), 255), 0) << "the first 255 bytes of memory";
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(runState.vesaModeFlags[i], 0) << "mode " << std::hex << 0x100 + i;
-    ExpectVbeCallsOfOneProbe();
+    struct Case {
+        const char* what;
+        bool writesBlock;    // the BIOS fills the buffer
+        uint16_t ax;         // its answer in AX
+        const char* signature;
+        uint8_t oemLength;   // 0: empty
+    } cases[] = {
+        {"no VBE: buffer and AX untouched", false, 0x4F00, "", 0},
+        {"VBE answers", true, 0x004F, "VESA", 2},
+        {"call failed (AH = 01h)", true, 0x014F, "VESA", 0},
+        {"function not supported (AL = 00h)", true, 0x0000, "VESA", 0},
+        {"AH = 10h, not done", true, 0x104F, "VESA", 0},
+        {"004Fh without the signature", true, 0x004F, "VBE2", 0},
+        {"004Fh with a signature in lower case", true, 0x004F, "vesa", 0},
+    };
+    for (const Case& c : cases) {
+        ResetSimulatedPc();
+        PoisonMeasurements();
+        // Text at the block's pointer and junk at 0000:0000: either shows if read.
+        for (int i = 0; i < 300; ++i) sim.realModeMemory[i] = (uint8_t)(i + 1);
+        memcpy(&sim.realModeMemory[kOemLinear], "S3\0", 3);
+        if (c.writesBlock) {
+            SetControllerInfo(0x0102, 16);
+            memcpy(sim.vesaControllerInfo, c.signature, 4);
+            sim.vesaControllerAx = c.ax;
+            sim.vesaModeAttributes[0x101] = 0x1B;
+        }
+        ProbeVesa();
+        const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
+        EXPECT_EQ(oem[0], c.oemLength) << c.what;
+        if (c.oemLength == 0)
+            EXPECT_EQ(std::count(oem, oem + 256, 0), 256) << c.what << ": the whole field is zero";
+        else
+            EXPECT_EQ(memcmp(oem + 1, "S3", 2), 0) << c.what;
+        EXPECT_EQ(MeasurementS32(kVideoMemoryKbOffset), c.writesBlock ? 1024 : 0) << c.what;
+        EXPECT_EQ(MeasurementU16(kVesaVersionOffset), c.writesBlock ? 0x0102 : 0) << c.what;
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(runState.vesaModeFlags[i], c.writesBlock && i == 1 ? 1 : 0) << c.what << ", mode " << 0x100 + i;
+        ExpectVbeCallsOfOneProbe();
+        ExpectOnlyFieldsWritten({{kVideoMemoryKbOffset, 4}, {kVesaOemNameOffset, 256}, {kVesaVersionOffset, 2}});
+    }
 }
 
 // Each mode call finds the attributes byte cleared, so a mode the BIOS fails
