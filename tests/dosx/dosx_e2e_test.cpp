@@ -88,7 +88,10 @@ void ExpectScreensOfSim(const Scenario& scenario, const DosBoxRun& run)
 {
     ASSERT_TRUE(run.completed) << run.error;
     Transcript sim = RunScenarioOnSim(scenario);
-    EXPECT_EQ(RenderTranscript(run.transcript), RenderTranscript(sim)) << "first DOSBox-X, then the simulated PC";
+    EXPECT_EQ(CheckSavedLine(scenario, run.transcript), "") << RenderSnapshot(run.transcript.finalScreen);
+    // The saved name comes from the measurements; everything else must agree.
+    EXPECT_EQ(RenderTranscript(WithSavedNameMasked(run.transcript)), RenderTranscript(WithSavedNameMasked(sim)))
+        << "first DOSBox-X, then the simulated PC";
     EXPECT_EQ(run.transcript.exitCode, scenario.expectedExit);
 }
 
