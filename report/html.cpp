@@ -434,7 +434,7 @@ static const char kScript[] = R"js((function () {
 })();
 )js";
 
-struct ChartSpec {
+struct FigureChart {
     int figure;  // SummaryFigure
     TextRef label;
 };
@@ -447,9 +447,9 @@ const size_t kAllBars = 100, kEndBars = 20;
 
 // A chart of one figure: the axis, each machine's bar (-1 for none) and
 // value text, the machines with a bar highest first, the 1.0x line.
-static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale scale)
+static Json ChartData(const Report& report, const FigureChart& figureChart, ChartScale scale)
 {
-    const char* field = SummaryFigureField(spec.figure);
+    const char* field = SummaryFigureField(figureChart.figure);
     std::vector<double> values;
     for (const MachineRecord& machine : report.machines) values.push_back((double)FieldNumber(machine, Field(field)));
     ChartAxis axis = ChartAxisOf(values, scale);
@@ -458,7 +458,7 @@ static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale sc
         double fraction = BarFraction(axis, values[i]);
         bars.push_back(fraction < 0 ? -1 : Percent(fraction));
         // The figure's cell as the table has it, with its ratio.
-        bool measured = MeasuredFigure(report.machines[i], spec.figure).has_value();
+        bool measured = MeasuredFigure(report.machines[i], figureChart.figure).has_value();
         texts.push_back(measured ? ReportCellsOf(report, i, {field})[0].text : "nezmereno");
     }
     std::vector<size_t> ranked;
@@ -478,18 +478,18 @@ static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale sc
     if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
         std::vector<size_t> byMedian;
         for (size_t g = 0; g < summary.groups.size(); ++g) byMedian.push_back(g);
-        auto median = [&](size_t g) { return summary.groups[g].figures[spec.figure].median.value_or(-1); };
+        auto median = [&](size_t g) { return summary.groups[g].figures[figureChart.figure].median.value_or(-1); };
         std::stable_sort(byMedian.begin(), byMedian.end(), [&](size_t a, size_t b) { return median(a) > median(b); });
         for (size_t g : byMedian) {
             const SummaryGroup& group = summary.groups[g];
-            const FigureStats& stats = group.figures[spec.figure];
+            const FigureStats& stats = group.figures[figureChart.figure];
             Json row = {{"label", group.name + " (" + std::to_string(group.count) + ")"}, {"low", -1}, {"bar", -1},
                         {"high", -1}};
             if (stats.median) {
                 row["low"] = Percent(std::max(0.0, BarFraction(axis, *stats.minimum)));
                 row["bar"] = Percent(std::max(0.0, BarFraction(axis, *stats.median)));
                 row["high"] = Percent(std::max(0.0, BarFraction(axis, *stats.maximum)));
-                row["text"] = FigureText(spec.figure, stats.median) + " (" + std::to_string((int64_t)*stats.minimum) +
+                row["text"] = FigureText(figureChart.figure, stats.median) + " (" + std::to_string((int64_t)*stats.minimum) +
                               " az " + std::to_string((int64_t)*stats.maximum) + ")";
             } else {
                 row["text"] = "nezmereno";
@@ -498,10 +498,10 @@ static Json ChartData(const Report& report, const ChartSpec& spec, ChartScale sc
         }
     }
     if (report.hasReference) {
-        std::optional<int64_t> value = MeasuredFigure(report.reference, spec.figure);
+        std::optional<int64_t> value = MeasuredFigure(report.reference, figureChart.figure);
         double fraction = value ? BarFraction(axis, (double)*value) : -1;
         if (fraction >= 0)
-            chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + FigureText(spec.figure, (double)*value) + ").";
+            chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + FigureText(figureChart.figure, (double)*value) + ").";
         else if (!value || *value <= 0)
             chart["referenceText"] = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
         if (fraction >= 0) chart["referenceBar"] = Percent(fraction);
@@ -571,13 +571,13 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
             machine.device == report.reference.device && machine.inode == report.reference.inode)
             reference = (int)i;
     }
-    const ChartSpec charts[] = {
+    const FigureChart charts[] = {
         {kCpuScoreFigure, kCpuScoreLabel.bytes},
         {kDiskByteRateFigure, kByteRateLabel.bytes},
         {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };
     Json chartData = Json::array();
-    for (const ChartSpec& chart : charts) chartData.push_back(ChartData(report, chart, options.scale));
+    for (const FigureChart& chart : charts) chartData.push_back(ChartData(report, chart, options.scale));
     data["allBars"] = kAllBars;
     data["ends"] = kEndBars;
     data["reference"] = reference;
@@ -603,7 +603,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
         *out += "<h2 id=\"summary-title\">" + Escaped(SummaryTitle(report.summary)) + "</h2>\n";
         AppendTable("summary", summaryColumns, -1, false, out);
     }
-    for (const ChartSpec& chart : charts) {
+    for (const FigureChart& chart : charts) {
         std::string field = SummaryFigureField(chart.figure);
         *out += "<h2>" + Escaped(Heading(chart.label)) + "</h2>\n";
         *out += "<p class=\"caption\" id=\"caption-" + field + "\"></p>\n";
