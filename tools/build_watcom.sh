@@ -110,13 +110,13 @@ BuildProject() {
     }
 }
 
-# Projects one after the other, each spec "project built.exe=tool ...",
+# Projects one after the other, each step "project built.exe=tool ...",
 # separated by ";".
 BuildChain() {
-    local spec words
-    IFS=';' read -r -a specs <<<"$1"
-    for spec in "${specs[@]}"; do
-        read -r -a words <<<"$spec"
+    local step words
+    IFS=';' read -r -a steps <<<"$1"
+    for step in "${steps[@]}"; do
+        read -r -a words <<<"$step"
         BuildProject "${words[@]}" || return 1
     done
 }
