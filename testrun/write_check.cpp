@@ -5,8 +5,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 
-// 12 MB, although the message speaks of 10 MB.
-static const int32_t kRequiredFreeBytes = 12 * 1024 * 1024;
+// 12 MB, although the message speaks of 10 MB. Worked out in 32 bits: in
+// the DOS build's 16-bit int, 12 * 1024 * 1024 is 0.
+static const int32_t kRequiredFreeBytes = (int32_t)12 * 1024 * 1024;
 static const char kScratchName[] = "testrwd.tmp";
 static const uint8_t kScratchContent[] = {'P', 'O', 'K', 'U', 'S', '!'};
 static DEFINE_TEXT(kTooLittleSpace, "Na disku je mene nez 10 MB mista!");

@@ -435,6 +435,30 @@ INSTANTIATE_TEST_SUITE_P(
                     DriveSpaceCase{"512,255,65535,1000", kLargestS32, 512 * 255 * 1000}),  // past 4 GB
     [](const testing::TestParamInfo<DriveSpaceCase>& info) { return "Mount" + std::to_string(info.index); });
 
+// The pre-check's threshold, 12,582,912 bytes free (512-byte sectors, 128
+// to a cluster, 192 clusters), from either side: a figure the DOS build
+// works out in 32 bits, where a 16-bit int would wrap it to 0.
+TEST(DosTestRun, PreCheckRefusesLessThan12MegabytesFree)
+{
+    SKIP_WITHOUT_PROGRAM();
+    struct Case {
+        const char* mountSize;
+        bool refused;
+    } cases[] = {{"512,128,1000,191", true},    // 12,517,376 bytes
+                 {"512,128,1000,192", false}};  // exactly 12 MB: the menu, Esc
+    for (const Case& c : cases) {
+        DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+        setup.driveSize = c.mountSize;
+        DosBoxRun run = RunScenarioInDosBox(ScenarioFromText("arg /t\nkeys Esc\n"), setup);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, c.refused ? 1 : 0) << c.mountSize << "\n" << RenderTranscript(t);
+        EXPECT_EQ(RenderSnapshot(t.finalScreen).find("Na disku je mene nez 10 MB mista!") != std::string::npos,
+                  c.refused)
+            << c.mountSize << "\n" << RenderSnapshot(t.finalScreen);
+    }
+}
+
 // A second test run at the same time of day builds the same name and asks.
 TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
 {
