@@ -5,7 +5,11 @@
 #   - g++ in C++11 with -Wpedantic (the C++ both compilers accept is C++98
 #     plus static_assert and nullptr);
 #   - Open Watcom's 16-bit C++ for the 8086, as the DOS build compiles it
-#     (tools/watcom_tools.sh finds or builds it).
+#     (tools/watcom_tools.sh finds or builds it);
+#   - and, for the faults of a 16-bit int that Open Watcom compiles without
+#     a word (12 * 1024 * 1024 is 0 there), clang's syntax check for a
+#     target whose int is 16 bits and long and pointers as in the small
+#     model (MSP430: int 16, long 32, pointers 16 bits): no code is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shopt -s nullglob
@@ -14,6 +18,10 @@ sources=(app/*.cpp console/*.cpp testrun/*.cpp probes/*.cpp results/*.cpp state/
 
 # shellcheck source=tools/watcom_tools.sh
 . tools/watcom_tools.sh
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "check_freestanding: clang++ is missing (make deps-test installs it)" >&2
+    exit 1
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,6 +38,11 @@ for source in "${sources[@]}"; do
         echo "not freestanding with Open Watcom: $source" >&2
         status=1
     fi
+    if ! clang++ --target=msp430 -std=c++11 -Wpedantic -fsyntax-only -ffreestanding -fno-exceptions -fno-rtti \
+        -I. -Wall -Wextra -Werror "$source"; then
+        echo "not right with a 16-bit int: $source" >&2
+        status=1
+    fi
 done
-[ $status -eq 0 ] && echo "freestanding check: every core source compiles with g++ and with Open Watcom's 16-bit C++"
+[ $status -eq 0 ] && echo "freestanding check: every core source compiles with g++ and with Open Watcom's 16-bit C++, and with a 16-bit int"
 exit $status
