@@ -684,6 +684,8 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_EQ(Count(page, "<script"), 2u) << "the data and the page's own";
     EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
+    EXPECT_NE(page.find(std::string("<meta name=\"generator\" content=\"korvanek-report ") + KORVANEK_VERSION + "\">"),
+              std::string::npos);
     // The SVG namespace is a name, not a load; nothing else names a place.
     std::string rest = page;
     for (size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);
