@@ -532,6 +532,13 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     std::vector<std::string> folders;
     for (const SummaryGroup& g : byFolder.groups) folders.push_back(g.name + ":" + std::to_string(g.count));
     EXPECT_EQ(folders, (std::vector<std::string>{".:1", "lab/p5:1", "lab/xt:2"}));
+
+    // By a disk rate: those not measured are a group of their own, "-", last.
+    Summary byRate = FourMachines("diskByteRate").summary;
+    std::vector<std::string> rates;
+    for (const SummaryGroup& g : byRate.groups) rates.push_back(g.name + ":" + std::to_string(g.count));
+    EXPECT_EQ(rates, (std::vector<std::string>{"2000:1", "-:3"}));
+    EXPECT_FALSE(byRate.groups[1].value) << "no number for a rate not measured";
 }
 
 TEST(ReportSummary, TableBlockAfterTheMachines)
