@@ -21,16 +21,17 @@ static void AppendField(const std::string& text, char separator, std::string* ou
     *out += '"';
 }
 
+// A number is quoted too when it holds the separator (a digit, '-' or '.').
 static void AppendValue(const DataValue& value, char separator, std::string* out)
 {
     char text[64];
     switch (value.kind) {
     case DataValue::kNone: break;  // an empty field
     case DataValue::kText: AppendField(value.text, separator, out); break;
-    case DataValue::kInteger: *out += std::to_string(value.integer); break;
+    case DataValue::kInteger: AppendField(std::to_string(value.integer), separator, out); break;
     case DataValue::kNumber: {
         std::to_chars_result end = std::to_chars(text, text + sizeof text, value.number);
-        out->append(text, end.ptr);
+        AppendField(std::string(text, end.ptr), separator, out);
         break;
     }
     }

@@ -94,7 +94,8 @@ bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* tes
         *fault = test->field + " je text: " + op + " plati jen pro cisla";
         return false;
     }
-    test->none = test->value == "-" && !contains;
+    // "-" is "not measured" for a number; a text is compared with it as it is.
+    test->none = test->value == "-" && !contains && kinds.number;
     if (test->none) {
         if (op != "=" && op != "!=") {
             *fault = "- (nezmereno) plati jen s = a !=";

@@ -13,6 +13,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include "report/report.h"
+#include "korvanek_version.h"
 
 using Json = nlohmann::json;
 
@@ -593,6 +594,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     *out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
             "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
     *out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    *out += "<meta name=\"generator\" content=\"korvanek-report " KORVANEK_VERSION "\">\n";
     *out += "<title>" + Escaped(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
     *out += "<h1>" + Escaped(title) + "</h1>\n";
     *out += "<p>Pocet stroju: " + std::to_string(count) + "</p>\n";

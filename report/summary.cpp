@@ -63,6 +63,9 @@ static GroupKey GroupKeyOf(const MachineRecord& machine, const std::string& grou
     default: break;
     }
     int64_t value = FieldNumber(machine, field);
+    // A disk rate of 0 was not measured: a group of its own, named as the
+    // table shows it, after the measured ones.
+    if ((groupBy == "diskByteRate" || groupBy == "diskBlockRate") && value == 0) return {"-", std::nullopt};
     if (field.codeNames != nullptr) {
         TextRef name = CodeName(field, value);
         return {name != nullptr ? TextOf(name) : "kod " + std::to_string(value), value};
@@ -113,6 +116,7 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (keys[a].value && keys[b].value) return *keys[a].value < *keys[b].value;
+        if (keys[a].value.has_value() != keys[b].value.has_value()) return keys[a].value.has_value();
         return TextBefore(keys[a].name, keys[b].name);
     });
     for (size_t g : order) {

@@ -532,6 +532,13 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     std::vector<std::string> folders;
     for (const SummaryGroup& g : byFolder.groups) folders.push_back(g.name + ":" + std::to_string(g.count));
     EXPECT_EQ(folders, (std::vector<std::string>{".:1", "lab/p5:1", "lab/xt:2"}));
+
+    // By a disk rate: those not measured are a group of their own, "-", last.
+    Summary byRate = FourMachines("diskByteRate").summary;
+    std::vector<std::string> rates;
+    for (const SummaryGroup& g : byRate.groups) rates.push_back(g.name + ":" + std::to_string(g.count));
+    EXPECT_EQ(rates, (std::vector<std::string>{"2000:1", "-:3"}));
+    EXPECT_FALSE(byRate.groups[1].value) << "no number for a rate not measured";
 }
 
 TEST(ReportSummary, TableBlockAfterTheMachines)
@@ -652,6 +659,24 @@ TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
     EXPECT_EQ(text, "file;machineDescription;cpuScoreRatio\r\n\"x;y.RES\";\"a;b, c\";2.5\r\n")
         << "a field that holds the separator is quoted; a ratio keeps its decimal point";
     EXPECT_EQ(ReadCsv(text, ';')[1], (std::vector<std::string>{"x;y.RES", "a;b, c", "2.5"}));
+
+    // A separator that numbers hold: they are quoted as texts are.
+    for (char separator : {'1', '.', '-'}) {
+        Report numbers = ReportOf({Machine(ResultBytes().S32(layout::kCpuScore, -1342778), "P1.RES")});
+        numbers.hasReference = true;
+        numbers.reference = Machine(ResultBytes().S32(layout::kCpuScore, -2), "REF.RES");
+        numbers.ratios = {RatiosOf(numbers.machines[0], numbers.reference)};
+        numbers.columns = {"file", "cpuScore", "cpuScoreRatio"};
+        std::vector<std::vector<std::string>> records = ReadCsv(Csv(numbers, separator), separator);
+        ASSERT_EQ(records.size(), 2u) << separator;
+        EXPECT_EQ(records[1], (std::vector<std::string>{"P1.RES", "-1342778", ""})) << separator;
+    }
+    Report half = ReportOf({Machine(ResultBytes().S32(layout::kCpuScore, 5), "A.RES")});
+    half.hasReference = true;
+    half.reference = reference;
+    half.ratios = {RatiosOf(half.machines[0], reference)};
+    half.columns = {"cpuScoreRatio"};
+    EXPECT_EQ(ReadCsv(Csv(half, '.'), '.')[1], (std::vector<std::string>{"2.5"}));
 }
 
 std::string Html(const Report& report)
@@ -684,6 +709,8 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_EQ(Count(page, "<script"), 2u) << "the data and the page's own";
     EXPECT_NE(page.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
+    EXPECT_NE(page.find(std::string("<meta name=\"generator\" content=\"korvanek-report ") + KORVANEK_VERSION + "\">"),
+              std::string::npos);
     // The SVG namespace is a name, not a load; nothing else names a place.
     std::string rest = page;
     for (size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);

@@ -63,6 +63,8 @@ TEST(ReportWhere, EveryTestMustHold)
         {{"diskByteRate=-"}, {"lab/386/DX40.RES"}},                      // "-": not measured
         {{"diskBlockRate!=-", "cpuScore<60001"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},
         {{"cpuScore>99999999"}, {}},                                     // no machine: an empty report
+        {{"machineDescription=-"}, {}},                                  // a text is never "not measured"
+        {{"file!=-", "vesaOemName!=-", "cpuScore<1000"}, {"lab/xt/PC1.RES"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--format", "csv"};
