@@ -11,7 +11,7 @@
 namespace {
 
 const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-const int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+static_assert(sizeof kEndSignals / sizeof kEndSignals[0] == 3, "ScratchGuard saves one action per end signal");
 
 // The scratch file while it exists, for the handler.
 char scratchPath[PATH_MAX + 8];
@@ -24,55 +24,6 @@ void RemoveScratchAndEnd(int signalNumber)
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
-
-// The end signals remove the scratch file while it exists; one the program
-// was started with ignored (nohup) stays ignored.
-class ScratchGuard {
-public:
-    ScratchGuard()
-    {
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        action.sa_handler = RemoveScratchAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
-        for (int i = 0; i < kEndSignalCount; ++i) {
-            sigaction(kEndSignals[i], nullptr, &saved[i]);
-            if (saved[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &action, nullptr);
-        }
-    }
-    ~ScratchGuard()
-    {
-        for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &saved[i], nullptr);
-    }
-
-    // mkstemp on the template, with no end signal between the file's making
-    // and the handler knowing of it. -1 (errno) on failure.
-    int Make(const std::string& pattern)
-    {
-        if (pattern.size() >= sizeof scratchPath) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        sigset_t ends, before;
-        sigemptyset(&ends);
-        for (int signalNumber : kEndSignals) sigaddset(&ends, signalNumber);
-        sigprocmask(SIG_BLOCK, &ends, &before);
-        memcpy(scratchPath, pattern.c_str(), pattern.size() + 1);
-        int fd = mkstemp(scratchPath);
-        int error = errno;
-        if (fd >= 0) scratchMade = 1;
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        errno = error;
-        return fd;
-    }
-
-    // The scratch file is gone: renamed into place or removed.
-    void Done() { scratchMade = 0; }
-
-private:
-    struct sigaction saved[kEndSignalCount];
-};
 
 bool WriteAll(FILE* file, const std::string& text)
 {
@@ -114,6 +65,54 @@ bool FollowLinks(std::string* path)
 }
 
 }  // namespace
+
+ScratchGuard::ScratchGuard()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
+    for (int i = 0; i < kEndSignalCount; ++i) {
+        sigaction(kEndSignals[i], nullptr, &saved[i]);
+        if (saved[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &action, nullptr);
+    }
+}
+
+ScratchGuard::~ScratchGuard()
+{
+    for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &saved[i], nullptr);
+}
+
+// No end signal comes between the file's making and the handler knowing of it.
+int ScratchGuard::Make(const std::string& pattern)
+{
+    if (pattern.size() >= sizeof scratchPath) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    sigset_t ends, before;
+    sigemptyset(&ends);
+    for (int signalNumber : kEndSignals) sigaddset(&ends, signalNumber);
+    sigprocmask(SIG_BLOCK, &ends, &before);
+    memcpy(scratchPath, pattern.c_str(), pattern.size() + 1);
+    int fd = mkstemp(scratchPath);
+    int error = errno;
+    if (fd >= 0) scratchMade = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return fd;
+}
+
+const char* ScratchGuard::Path() const
+{
+    return scratchPath;
+}
+
+void ScratchGuard::Done()
+{
+    scratchMade = 0;
+}
 
 int WriteOutputFile(const std::string& path, const std::string& text)
 {

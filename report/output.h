@@ -1,7 +1,30 @@
 // Where the report goes: standard output, or the file of -o, which an
 // earlier report keeps until a whole new one is in its place.
 #pragma once
+#include <signal.h>
 #include <string>
+
+// A scratch file that SIGINT, SIGTERM or SIGHUP remove while it exists, from
+// Make until Done (or the guard's end); one at a time. An end signal the
+// program was started with ignored (nohup) stays ignored.
+class ScratchGuard {
+public:
+    ScratchGuard();
+    ~ScratchGuard();
+    ScratchGuard(const ScratchGuard&) = delete;
+    ScratchGuard& operator=(const ScratchGuard&) = delete;
+    // mkstemp on the template (ending in XXXXXX); the descriptor, or -1
+    // (errno) on failure.
+    int Make(const std::string& pattern);
+    // The name Make gave the file.
+    const char* Path() const;
+    // The scratch file is gone: renamed into place or removed.
+    void Done();
+
+private:
+    static const int kEndSignalCount = 3;
+    struct sigaction saved[kEndSignalCount];
+};
 
 // Writes text to path; 0, or the errno of what failed. A symbolic link is
 // followed to the file it names (the link stays a link); a regular file

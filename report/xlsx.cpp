@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <xlsxwriter.h>
+#include "report/output.h"
 #include "report/report.h"
 
 // Widths in characters, as a spreadsheet counts them: the widest text and a
@@ -108,14 +109,16 @@ bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
 {
     // The library writes a file of its name; the report takes its bytes, so
     // that -o puts them in place as it does every format's.
+    // An end signal meanwhile removes it too.
     const char* folder = getenv("TMPDIR");
-    std::string scratch = std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/korvanek-report-XXXXXX";
-    int fd = mkstemp(&scratch[0]);
+    ScratchGuard guard;
+    int fd = guard.Make(std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/korvanek-report-XXXXXX");
     if (fd < 0) {
         *fault = "docasny soubor nelze vytvorit (" + ErrorCause(errno) + ")";
         return false;
     }
     close(fd);
+    const std::string scratch = guard.Path();
     // Rows go out as they are written, so 100,000 machines take little memory.
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
@@ -130,11 +133,13 @@ bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
         if (in.bad()) {
             *fault = "docasny soubor nelze precist";
             unlink(scratch.c_str());
+            guard.Done();
             return false;
         }
         *out = bytes.str();
     }
     unlink(scratch.c_str());
+    guard.Done();
     if (error != LXW_NO_ERROR) *fault = std::string("tabulku nelze vytvorit (") + lxw_strerror(error) + ")";
     return error == LXW_NO_ERROR;
 }

@@ -113,15 +113,17 @@ int OpenForCreate(const char* name, bool existing, bool exclusive, bool* made)
 // still takes what it takes from others, but a mask that takes the owner's
 // reading or writing (umask 222, 277) is not let make the new file
 // read-only: it would fail this very request, and be left in the way of
-// every later one. (Only then is the mode set, as some file systems, FAT
-// among them, refuse fchmod.)
-bool GiveNormalAttribute(int fd)
+// every later one. The mode is set only when the new file lacks them (its
+// status in *status): some file systems, FAT among them, ignore the umask
+// and refuse an fchmod, as may a folder whose default ACL gave the mode.
+bool GiveNormalAttribute(int fd, struct stat* status)
 {
-    mode_t mask = umask(0);
-    umask(mask);
     const mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-    if ((mask & kOwnerReadWrite) == 0) return true;
-    return fchmod(fd, (0666 & ~mask) | kOwnerReadWrite) == 0;
+    if ((status->st_mode & kOwnerReadWrite) == kOwnerReadWrite) return true;
+    mode_t mode = (status->st_mode & 07777) | kOwnerReadWrite;
+    if (fchmod(fd, mode) != 0) return false;
+    status->st_mode = (status->st_mode & ~(mode_t)07777) | mode;
+    return true;
 }
 
 // A create that fails after it made the file takes it away again, when the
@@ -184,7 +186,7 @@ uint16_t DosCreateFile(const char* name, FileHandle* handle)
         ForgetCreatedFile(name);
         return error;
     }
-    if ((made && !GiveNormalAttribute(fd)) || fstat(fd, &status) != 0 || NotARegularFile(status) ||
+    if (fstat(fd, &status) != 0 || (made && !GiveNormalAttribute(fd, &status)) || NotARegularFile(status) ||
         WithoutWritePermission(status) || HasOtherNames(status) || ftruncate(fd, 0) != 0 || !MakeBlocking(fd) ||
         fd > 0xFFFF) {
         // Nothing of a failed create stays: no empty file under the name.

@@ -7,7 +7,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <string>
 #include "platform/dos_files.h"
@@ -162,6 +164,38 @@ TEST_F(CreateFaults, TheUmaskNeverMakesANewFileReadOnly)
         EXPECT_EQ(DosCloseFile(again), 0);
         umask(022);
         unlink("0V7_482_.0AE");
+    }
+}
+
+// A new file that has its owner's rights already is left as it is: where
+// the umask does not set the mode (FAT, which then refuses the fchmod; a
+// folder with a default ACL, as here) a umask of 222 or 277 still lets the
+// create work. The fchmod armed to fail shows it is never called.
+TEST_F(CreateFaults, ANewFileWithItsOwnersRightsNeedsNoModeChange)
+{
+    struct {
+        uint32_t version;
+        struct {
+            uint16_t tag, perm;
+            uint32_t id;
+        } __attribute__((packed)) entries[3];
+    } __attribute__((packed)) acl = {2, {{0x01, 6, 0xFFFFFFFFu}, {0x04, 6, 0xFFFFFFFFu}, {0x20, 4, 0xFFFFFFFFu}}};
+    if (setxattr(".", "system.posix_acl_default", &acl, sizeof acl, 0) != 0)
+        GTEST_SKIP() << "no default ACL here: " << strerror(errno);
+    for (mode_t mask : {(mode_t)0222, (mode_t)0277}) {
+        SCOPED_TRACE("umask " + std::to_string(mask >> 6) + std::to_string((mask >> 3) & 7) + std::to_string(mask & 7));
+        umask(mask);
+        armed = ArmedFault{Call::kFchmod, 1, EPERM};
+        FileHandle handle = 0;
+        EXPECT_EQ(DosCreateFile("testrwd.tmp", &handle), 0);
+        EXPECT_EQ(armed.call, Call::kFchmod) << "the mode was changed";
+        armed = ArmedFault();
+        umask(022);
+        EXPECT_EQ(DosCloseFile(handle), 0);
+        struct stat status;
+        ASSERT_EQ(stat("testrwd.tmp", &status), 0);
+        EXPECT_EQ(status.st_mode & 0600, 0600u);
+        EXPECT_EQ(DosDeleteFile("testrwd.tmp"), 0);
     }
 }
 

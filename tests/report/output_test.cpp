@@ -233,6 +233,31 @@ TEST_F(OutputFile, AnEndSignalWhileWritingRemovesTheScratchFile)
     }
 }
 
+// The spreadsheet is made in a scratch file of TMPDIR first: an end signal
+// while it is written removes that file too, with -o or to standard output.
+TEST_F(OutputFile, AnEndSignalWhileTheSpreadsheetIsMadeRemovesItsScratchFile)
+{
+    mkdir(folder.Path("tmp").c_str(), 0755);
+    const std::string scratchFolder = folder.Path("tmp");
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        for (bool toFile : {true, false}) {
+            SCOPED_TRACE(std::string(strsignal(number)) + (toFile ? ", -o" : ", standard output"));
+            std::vector<std::string> arguments = {"--format", "xlsx", "lab"};
+            if (toFile) arguments.insert(arguments.begin(), {"-o", "report.xlsx"});
+            Ended run = RunIn(folder.root, Report(arguments), [&] {
+                setenv("TMPDIR", scratchFolder.c_str(), 1);
+                setenv("LD_PRELOAD", KORVANEK_SIGNAL_AT_FSYNC_LIBRARY, 1);
+                setenv("KORVANEK_SIGNAL_AT_FSYNC", std::to_string(number).c_str(), 1);
+                setenv("KORVANEK_SIGNAL_AT_FOPEN_OF", "korvanek-report-", 1);
+            });
+            EXPECT_EQ(run.signal, number) << "exit code " << run.exitCode << ": " << run.err;
+            EXPECT_EQ(ScratchNames(scratchFolder, "korvanek-report-"), std::vector<std::string>{});
+            ExpectNoScratch("report.xlsx");
+            EXPECT_NE(access(folder.Path("report.xlsx").c_str(), F_OK), 0);
+        }
+    }
+}
+
 // A reader that stops early (head) ends the report quietly, by SIGPIPE as a
 // shell expects of a pipeline's writer, also when SIGPIPE was ignored; a
 // standard output that cannot be written gives exit code 2 and says why.
