@@ -351,6 +351,10 @@ int main(int argc, char** argv)
         Complain("neznama osa grafu: " + SafeText(options.scale) + " (linear, log)");
         return kFailure;
     }
+    if (app.count("--scale") > 0 && format != "html") {
+        Complain("--scale plati jen pro --format html");
+        return kFailure;
+    }
     if (!IsSortField(options.sortField)) {
         Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + SortFieldList() + ")");
         return kFailure;

@@ -141,6 +141,7 @@ TEST(ReportColumnsOption, ChoosesAndOrdersOrSaysWhatIsWrong)
         {{"--group-by", "speed"}, "nezname pole pro souhrn: speed (folder, selectedCpuClass, "},
         {{"--csv-separator", ";;", "--format", "csv"}, "chybny oddelovac CSV: ;; (jeden znak"},
         {{"--csv-separator", ";"}, "--csv-separator plati jen pro --format csv"},
+        {{"--scale", "log", "--format", "csv"}, "--scale plati jen pro --format html"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
