@@ -81,6 +81,8 @@ ScratchGuard::ScratchGuard()
 
 ScratchGuard::~ScratchGuard()
 {
+    if (scratchMade) unlink(scratchPath);
+    scratchMade = 0;
     for (int i = 0; i < kEndSignalCount; ++i) sigaction(kEndSignals[i], &saved[i], nullptr);
 }
 
@@ -109,7 +111,7 @@ const char* ScratchGuard::Path() const
     return scratchPath;
 }
 
-void ScratchGuard::Done()
+void ScratchGuard::Keep()
 {
     scratchMade = 0;
 }
@@ -140,9 +142,8 @@ int WriteOutputFile(const std::string& path, const std::string& text)
     } else {
         error = WriteAndClose(file, text, true);
     }
-    if (error == 0 && rename(scratchPath, target.c_str()) != 0) error = errno;
-    if (error != 0) unlink(scratchPath);
-    guard.Done();
+    if (error == 0 && rename(guard.Path(), target.c_str()) != 0) error = errno;
+    if (error == 0) guard.Keep();
     return error;
 }
 

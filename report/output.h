@@ -5,8 +5,8 @@
 #include <string>
 
 // A scratch file that SIGINT, SIGTERM or SIGHUP remove while it exists, from
-// Make until Done (or the guard's end); one at a time. An end signal the
-// program was started with ignored (nohup) stays ignored.
+// Make until Keep or the guard's end, which removes it too; one at a time.
+// An end signal the program was started with ignored (nohup) stays ignored.
 class ScratchGuard {
 public:
     ScratchGuard();
@@ -18,8 +18,9 @@ public:
     int Make(const std::string& pattern);
     // The name Make gave the file.
     const char* Path() const;
-    // The scratch file is gone: renamed into place or removed.
-    void Done();
+    // The scratch file was renamed into place: neither a signal nor the
+    // guard's end removes it.
+    void Keep();
 
 private:
     static const int kEndSignalCount = 3;

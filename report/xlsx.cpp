@@ -108,8 +108,8 @@ static lxw_error WriteSheets(const Report& report, lxw_workbook* workbook)
 bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
 {
     // The library writes a file of its name; the report takes its bytes, so
-    // that -o puts them in place as it does every format's.
-    // An end signal meanwhile removes it too.
+    // that -o puts them in place as it does every format's. The guard
+    // removes it on return, as an end signal meanwhile does.
     const char* folder = getenv("TMPDIR");
     ScratchGuard guard;
     int fd = guard.Make(std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/korvanek-report-XXXXXX");
@@ -132,14 +132,10 @@ bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
         bytes << in.rdbuf();
         if (in.bad()) {
             *fault = "docasny soubor nelze precist";
-            unlink(scratch.c_str());
-            guard.Done();
             return false;
         }
         *out = bytes.str();
     }
-    unlink(scratch.c_str());
-    guard.Done();
     if (error != LXW_NO_ERROR) *fault = std::string("tabulku nelze vytvorit (") + lxw_strerror(error) + ")";
     return error == LXW_NO_ERROR;
 }
