@@ -168,7 +168,7 @@ static void ValuesOf(const Report& report, size_t index, const std::string& fiel
         TextRef name = CodeName(layout, raw);
         if (name != nullptr) *text = TextOf(name);
     } else if (field == "vesaVersion") {
-        *text = std::to_string(raw >> 8) + "." + std::to_string(raw & 0xFF);
+        *text = VersionText(raw);
     }
 }
 

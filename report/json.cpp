@@ -48,7 +48,7 @@ static void AddColumn(const Report& report, size_t index, const std::string& col
         (*object)[column + "Name"] = name != nullptr ? Json(TextOf(name)) : Json(nullptr);
     }
     if (column == "vesaVersion")
-        (*object)["vesaVersionText"] = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF);
+        (*object)["vesaVersionText"] = VersionText(value);
 }
 
 static Json StatsJson(const FigureStats& stats)

@@ -275,11 +275,13 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
         break;
     case kKilobyteColumn: cell.text = std::to_string(value >> 10) + TextOf(column.unit); break;
     case kMegabyteColumn: cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(column.unit); break;
-    case kVersionColumn: cell.text = std::to_string(value >> 8) + "." + std::to_string(value & 0xFF); break;
-    case kModeCountColumn:
-        cell.sortNumber = StandardModesSupported(machine);
-        cell.text = std::to_string(StandardModesSupported(machine)) + "/" + std::to_string(kStandardModeCount);
+    case kVersionColumn: cell.text = VersionText(value); break;
+    case kModeCountColumn: {
+        int supported = StandardModesSupported(machine);
+        cell.sortNumber = supported;
+        cell.text = ModeCountText(supported);
         break;
+    }
     case kRatioColumn: {
         std::optional<double> ratio;
         if (report.hasReference) ratio = RatioOf(report.ratios[index], column.ratio);
@@ -329,6 +331,13 @@ std::string ModeList(const MachineRecord& machine)
         list += number;
     }
     return list;
+}
+
+std::string VersionText(int64_t word) { return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF); }
+
+std::string ModeCountText(int supported)
+{
+    return std::to_string(supported) + "/" + std::to_string(kStandardModeCount);
 }
 
 DataValue DataValueOf(const Report& report, size_t index, const std::string& name)

@@ -124,6 +124,10 @@ double RoundedRatio(double ratio);
 DataValue DataValueOf(const Report& report, size_t machine, const std::string& column);
 // The list of supported VESA mode numbers: "0x101 0x103".
 std::string ModeList(const MachineRecord& machine);
+// A VESA version word as the viewer writes it: "2.0" for 200h.
+std::string VersionText(int64_t word);
+// A count of supported standard modes as the table shows it: "12/17".
+std::string ModeCountText(int supported);
 
 // A column's name: "file", a field name of the layout, or a ratio to the
 // reference ("cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio").

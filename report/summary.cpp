@@ -58,7 +58,7 @@ static GroupKey GroupKeyOf(const MachineRecord& machine, const std::string& grou
     case kOemNameField: return {machine.oemName, std::nullopt};
     case kModeFlagsField: {
         int count = StandardModesSupported(machine);
-        return {std::to_string(count) + "/" + std::to_string(kStandardModeCount), count};
+        return {ModeCountText(count), count};
     }
     default: break;
     }
@@ -70,7 +70,7 @@ static GroupKey GroupKeyOf(const MachineRecord& machine, const std::string& grou
         TextRef name = CodeName(field, value);
         return {name != nullptr ? TextOf(name) : "kod " + std::to_string(value), value};
     }
-    if (groupBy == "vesaVersion") return {std::to_string(value >> 8) + "." + std::to_string(value & 0xFF), value};
+    if (groupBy == "vesaVersion") return {VersionText(value), value};
     return {std::to_string(value), value};
 }
 
