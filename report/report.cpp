@@ -24,8 +24,7 @@ static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldN
 {
     if (fieldName == "file") return {0, &machine.shownPath, false};
     const ResultField& field = Field(fieldName.c_str());
-    for (int figure = 0; figure < kSummaryFigureCount; ++figure)
-        if (fieldName == SummaryFigureField(figure) && !MeasuredFigure(machine, figure)) return {0, nullptr, true};
+    if (FigureNotMeasured(machine, fieldName)) return {0, nullptr, true};
     switch (field.type) {
     case kDescriptionField: return {0, &machine.description, false};
     case kOemNameField: return {0, &machine.oemName, false};

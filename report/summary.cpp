@@ -15,6 +15,13 @@ std::optional<int64_t> MeasuredFigure(const MachineRecord& machine, int figure)
     return value;
 }
 
+bool FigureNotMeasured(const MachineRecord& machine, const std::string& field)
+{
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure)
+        if (field == kFigureFields[figure]) return !MeasuredFigure(machine, figure);
+    return false;
+}
+
 bool IsGroupField(const std::string& name) { return name == "folder" || FindResultField(name) != nullptr; }
 
 std::string GroupFieldList()
@@ -62,10 +69,10 @@ static GroupKey GroupKeyOf(const MachineRecord& machine, const std::string& grou
     }
     default: break;
     }
+    // A disk rate not measured: a group of its own, named as the table shows
+    // it, after the measured ones.
+    if (FigureNotMeasured(machine, groupBy)) return {"-", std::nullopt};
     int64_t value = FieldNumber(machine, field);
-    // A disk rate of 0 was not measured: a group of its own, named as the
-    // table shows it, after the measured ones.
-    if ((groupBy == "diskByteRate" || groupBy == "diskBlockRate") && value == 0) return {"-", std::nullopt};
     if (field.codeNames != nullptr) {
         TextRef name = CodeName(field, value);
         return {name != nullptr ? TextOf(name) : "kod " + std::to_string(value), value};

@@ -32,6 +32,8 @@ const char* SummaryFigureField(int figure);
 // A figure of one machine, or none when it was not measured: the disk probe
 // stores a rate of 0 for a pass that failed (no real pass gives 0).
 std::optional<int64_t> MeasuredFigure(const MachineRecord& machine, int figure);
+// Whether a field (by its layout name) is a figure the machine has not measured.
+bool FigureNotMeasured(const MachineRecord& machine, const std::string& field);
 
 // One figure over the machines of a group that have it measured.
 struct FigureStats {
