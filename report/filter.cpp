@@ -142,13 +142,8 @@ static void ValuesOf(const Report& report, size_t index, const std::string& fiel
         return;
     }
     if (IsRatioColumn(field)) {
-        DataValue ratio = DataValueOf(report, index, field);
         // The ratio as computed, not as rounded for the formats.
-        const MachineRatios& ratios = report.ratios[index];
-        const std::optional<double>& exact = field == "cpuScoreRatio"       ? ratios.cpuScore
-                                             : field == "diskByteRateRatio" ? ratios.diskByteRate
-                                                                            : ratios.diskBlockRate;
-        if (ratio.kind != DataValue::kNone) *number = exact;
+        *number = ColumnRatio(report, index, field);
         return;
     }
     const ResultField& layout = Field(field.c_str());

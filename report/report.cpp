@@ -244,6 +244,17 @@ static const std::optional<double>& RatioOf(const MachineRatios& ratios, int whi
     return which == 1 ? ratios.cpuScore : which == 2 ? ratios.diskByteRate : ratios.diskBlockRate;
 }
 
+static std::optional<double> RatioInColumn(const Report& report, size_t index, const ColumnSpec& column)
+{
+    if (!report.hasReference) return std::nullopt;
+    return RatioOf(report.ratios[index], column.ratio);
+}
+
+std::optional<double> ColumnRatio(const Report& report, size_t index, const std::string& column)
+{
+    return RatioInColumn(report, index, *FindColumn(column));
+}
+
 // A machine's cell in one column; its ratio in parentheses when asked.
 static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& column, bool withRatio)
 {
@@ -282,8 +293,7 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
         break;
     }
     case kRatioColumn: {
-        std::optional<double> ratio;
-        if (report.hasReference) ratio = RatioOf(report.ratios[index], column.ratio);
+        std::optional<double> ratio = RatioInColumn(report, index, column);
         cell.text = RatioText(ratio);
         cell.hasValue = ratio.has_value();
         cell.sortNumber = ratio ? *ratio : 0;
@@ -345,8 +355,7 @@ DataValue DataValueOf(const Report& report, size_t index, const std::string& nam
     const ColumnSpec& column = *FindColumn(name);
     DataValue value;
     if (column.kind == kRatioColumn) {
-        if (!report.hasReference) return value;
-        const std::optional<double>& ratio = RatioOf(report.ratios[index], column.ratio);
+        std::optional<double> ratio = RatioInColumn(report, index, column);
         if (!ratio) return value;
         value.kind = DataValue::kNumber;
         value.number = RoundedRatio(*ratio);

@@ -122,6 +122,9 @@ double RoundedRatio(double ratio);
 // vesaModeFlags as the list "0x101 0x103", a ratio rounded (RoundedRatio);
 // none for a disk rate not measured and a ratio there is none of.
 DataValue DataValueOf(const Report& report, size_t machine, const std::string& column);
+// A machine's ratio in a ratio column as computed, not rounded; none
+// without a reference or where there is none.
+std::optional<double> ColumnRatio(const Report& report, size_t machine, const std::string& column);
 // The list of supported VESA mode numbers: "0x101 0x103".
 std::string ModeList(const MachineRecord& machine);
 // A VESA version word as the viewer writes it: "2.0" for 200h.
