@@ -344,7 +344,7 @@ int main(int argc, char** argv)
         return kFailure;
     }
     if (app.count("--group-by") > 0 && !IsGroupField(options.groupBy)) {
-        Complain("nezname pole pro souhrn: " + SafeText(options.groupBy) + " (" + GroupFieldList() + ")");
+        Complain("nezname pole pro souhrn: " + SafeText(options.groupBy) + " (" + FieldNameList("folder") + ")");
         return kFailure;
     }
     if (app.count("--scale") > 0 && options.scale != "linear" && options.scale != "log") {
@@ -356,7 +356,7 @@ int main(int argc, char** argv)
         return kFailure;
     }
     if (!IsSortField(options.sortField)) {
-        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + SortFieldList() + ")");
+        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file") + ")");
         return kFailure;
     }
     options.chosenColumns = app.count("--columns") > 0;

@@ -6,9 +6,9 @@
 
 bool IsSortField(const std::string& name) { return name == "file" || FindResultField(name) != nullptr; }
 
-std::string SortFieldList()
+std::string FieldNameList(const char* first)
 {
-    std::string list = "file";
+    std::string list = first;
     for (const ResultField& field : kResultFields) list += std::string(", ") + field.name;
     return list;
 }
@@ -181,8 +181,7 @@ bool IsRatioColumn(const std::string& name)
 
 std::string ColumnNameList()
 {
-    std::string list = "file";
-    for (const ResultField& field : kResultFields) list += std::string(", ") + field.name;
+    std::string list = FieldNameList("file");
     for (const char* name : kRatioNames) list += std::string(", ") + name;
     return list;
 }

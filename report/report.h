@@ -97,7 +97,8 @@ Inputs CollectInputs(const std::vector<std::string>& paths);
 
 // "file" or a field name of the layout.
 bool IsSortField(const std::string& name);
-std::string SortFieldList();
+// The names a message lists: first, then every field of the layout.
+std::string FieldNameList(const char* first);
 // Texts in a reader's order: letters whatever their case, then by their bytes.
 bool TextBefore(const std::string& x, const std::string& y);
 // Numbers highest first, texts from A whatever their case (reverse turns both);

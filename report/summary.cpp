@@ -24,13 +24,6 @@ bool FigureNotMeasured(const MachineRecord& machine, const std::string& field)
 
 bool IsGroupField(const std::string& name) { return name == "folder" || FindResultField(name) != nullptr; }
 
-std::string GroupFieldList()
-{
-    std::string list = "folder";
-    for (const ResultField& field : kResultFields) list += std::string(", ") + field.name;
-    return list;
-}
-
 std::string FolderOf(const MachineRecord& machine)
 {
     size_t slash = machine.path.rfind('/');

@@ -56,7 +56,6 @@ struct Summary {
 
 // "folder" (the folder a file was found in) or a field name of the layout.
 bool IsGroupField(const std::string& name);
-std::string GroupFieldList();
 // The summary of the machines, grouped by groupBy ("" for one group of all).
 Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std::string& groupBy);
 // The folder of a machine's file as found ("." for a file named without one), as text.
