@@ -46,14 +46,6 @@ static void AppendRecord(const std::vector<DataValue>& values, char separator, s
     *out += "\r\n";
 }
 
-static DataValue Text(const std::string& text)
-{
-    DataValue value;
-    value.kind = DataValue::kText;
-    value.text = text;
-    return value;
-}
-
 void WriteCsv(const Report& report, std::string* out, char separator)
 {
     std::vector<std::string> columns = DataColumnNames(report);
@@ -62,19 +54,19 @@ void WriteCsv(const Report& report, std::string* out, char separator)
     if (withGroups) groupColumns = SummaryDataColumns(report.summary);
 
     std::vector<DataValue> record;
-    if (withGroups) record.push_back(Text("record"));
-    for (const std::string& column : columns) record.push_back(Text(column));
-    for (const std::string& column : groupColumns) record.push_back(Text(column));
+    if (withGroups) record.push_back(TextValue("record"));
+    for (const std::string& column : columns) record.push_back(TextValue(column));
+    for (const std::string& column : groupColumns) record.push_back(TextValue(column));
     AppendRecord(record, separator, out);
     for (size_t i = 0; i < report.machines.size(); ++i) {
         record.clear();
-        if (withGroups) record.push_back(Text("machine"));
+        if (withGroups) record.push_back(TextValue("machine"));
         for (const std::string& column : columns) record.push_back(DataValueOf(report, i, column));
         record.resize(record.size() + groupColumns.size());
         AppendRecord(record, separator, out);
     }
     for (size_t g = 0; withGroups && g < report.summary.groups.size(); ++g) {
-        record.assign(1, Text("group"));
+        record.assign(1, TextValue("group"));
         record.resize(1 + columns.size());
         for (const std::string& column : groupColumns) record.push_back(SummaryDataValue(report.summary, g, column));
         AppendRecord(record, separator, out);

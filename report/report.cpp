@@ -352,28 +352,18 @@ DataValue DataValueOf(const Report& report, size_t index, const std::string& nam
 {
     const MachineRecord& machine = report.machines[index];
     const ColumnSpec& column = *FindColumn(name);
-    DataValue value;
     if (column.kind == kRatioColumn) {
         std::optional<double> ratio = RatioInColumn(report, index, column);
-        if (!ratio) return value;
-        value.kind = DataValue::kNumber;
-        value.number = RoundedRatio(*ratio);
-        return value;
+        return ratio ? NumberValue(RoundedRatio(*ratio)) : DataValue();
     }
-    value.kind = DataValue::kText;
-    if (column.kind == kFileColumn) {
-        value.text = machine.shownPath;
-        return value;
-    }
+    if (column.kind == kFileColumn) return TextValue(machine.shownPath);
     const ResultField& field = Field(column.name);
     switch (field.type) {
-    case kDescriptionField: value.text = machine.description; return value;
-    case kOemNameField: value.text = machine.oemName; return value;
-    case kModeFlagsField: value.text = ModeList(machine); return value;
+    case kDescriptionField: return TextValue(machine.description);
+    case kOemNameField: return TextValue(machine.oemName);
+    case kModeFlagsField: return TextValue(ModeList(machine));
     default: break;
     }
     if (column.ratio != 0 && !MeasuredFigure(machine, column.ratio - 1)) return DataValue();
-    value.kind = DataValue::kInteger;
-    value.integer = FieldNumber(machine, field);
-    return value;
+    return IntegerValue(FieldNumber(machine, field));
 }

@@ -211,7 +211,15 @@ std::vector<std::string> SummaryDataColumns(const Summary& summary)
     return columns;
 }
 
-static DataValue IntegerValue(int64_t number)
+DataValue TextValue(const std::string& text)
+{
+    DataValue value;
+    value.kind = DataValue::kText;
+    value.text = text;
+    return value;
+}
+
+DataValue IntegerValue(int64_t number)
 {
     DataValue value;
     value.kind = DataValue::kInteger;
@@ -219,26 +227,26 @@ static DataValue IntegerValue(int64_t number)
     return value;
 }
 
-static DataValue StatValue(const std::optional<double>& stat)
+DataValue NumberValue(double number)
 {
     DataValue value;
-    if (!stat) return value;
+    value.kind = DataValue::kNumber;
+    value.number = number;
+    return value;
+}
+
+static DataValue StatValue(const std::optional<double>& stat)
+{
+    if (!stat) return DataValue();
     // A median between two whole numbers may be a half.
     if (*stat == (double)(int64_t)*stat) return IntegerValue((int64_t)*stat);
-    value.kind = DataValue::kNumber;
-    value.number = *stat;
-    return value;
+    return NumberValue(*stat);
 }
 
 DataValue SummaryDataValue(const Summary& summary, size_t index, const std::string& column)
 {
     const SummaryGroup& group = summary.groups[index];
-    if (column == "group") {
-        DataValue value;
-        value.kind = DataValue::kText;
-        value.text = group.name;
-        return value;
-    }
+    if (column == "group") return TextValue(group.name);
     if (column == "count") return IntegerValue((int64_t)group.count);
     for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
         std::string field = kFigureFields[figure];

@@ -20,6 +20,9 @@ struct DataValue {
     int64_t integer = 0;
     double number = 0;
 };
+DataValue TextValue(const std::string& text);
+DataValue IntegerValue(int64_t number);
+DataValue NumberValue(double number);
 struct ReportColumn;
 struct ReportCell;
 

@@ -55,14 +55,6 @@ static lxw_error WriteRow(Sheet* sheet, const std::vector<DataValue>& values, lx
     return error;
 }
 
-static DataValue Text(const std::string& text)
-{
-    DataValue value;
-    value.kind = DataValue::kText;
-    value.text = text;
-    return value;
-}
-
 static lxw_error FinishSheet(Sheet* sheet)
 {
     worksheet_freeze_panes(sheet->worksheet, 1, 0);
@@ -83,7 +75,7 @@ static lxw_error WriteSheets(const Report& report, lxw_workbook* workbook)
 
     std::vector<std::string> columns = DataColumnNames(report);
     std::vector<DataValue> row;
-    for (const std::string& column : columns) row.push_back(Text(column));
+    for (const std::string& column : columns) row.push_back(TextValue(column));
     lxw_error error = WriteRow(&machines, row, heading);
     for (size_t i = 0; i < report.machines.size() && error == LXW_NO_ERROR; ++i) {
         row.clear();
@@ -94,7 +86,7 @@ static lxw_error WriteSheets(const Report& report, lxw_workbook* workbook)
 
     std::vector<std::string> groupColumns = SummaryDataColumns(report.summary);
     row.clear();
-    for (const std::string& column : groupColumns) row.push_back(Text(column));
+    for (const std::string& column : groupColumns) row.push_back(TextValue(column));
     if (error == LXW_NO_ERROR) error = WriteRow(&summary, row, heading);
     for (size_t g = 0; g < report.summary.groups.size() && error == LXW_NO_ERROR; ++g) {
         row.clear();
