@@ -53,16 +53,10 @@ static void AddColumn(const Report& report, size_t index, const std::string& col
 
 static Json StatsJson(const FigureStats& stats)
 {
-    // Whole numbers as integers; a median between two may be a half.
-    auto number = [](const std::optional<double>& value) {
-        if (!value) return Json(nullptr);
-        if (*value == (double)(int64_t)*value) return Json((int64_t)*value);
-        return Json(*value);
-    };
     return {{"measured", stats.measured},
-            {"min", number(stats.minimum)},
-            {"median", number(stats.median)},
-            {"max", number(stats.maximum)}};
+            {"min", ValueJson(StatValue(stats.minimum))},
+            {"median", ValueJson(StatValue(stats.median))},
+            {"max", ValueJson(StatValue(stats.maximum))}};
 }
 
 static Json SummaryJson(const Summary& summary)

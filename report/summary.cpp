@@ -235,7 +235,7 @@ DataValue NumberValue(double number)
     return value;
 }
 
-static DataValue StatValue(const std::optional<double>& stat)
+DataValue StatValue(const std::optional<double>& stat)
 {
     if (!stat) return DataValue();
     // A median between two whole numbers may be a half.

@@ -69,6 +69,9 @@ std::string FolderOf(const MachineRecord& machine);
 // ("cpuScoreMin"); and a group's value in one of them.
 std::vector<std::string> SummaryDataColumns(const Summary& summary);
 DataValue SummaryDataValue(const Summary& summary, size_t group, const std::string& column);
+// A statistic as CSV, JSON and the spreadsheet write it: a whole number as
+// an integer, a median between two as a number; none for none.
+DataValue StatValue(const std::optional<double>& stat);
 
 // The median of a group of numbers (the mean of the middle two for an even
 // count); none for no numbers. Reorders the numbers.
