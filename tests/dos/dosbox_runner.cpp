@@ -393,6 +393,14 @@ std::map<std::string, std::vector<uint8_t>> DosFileNames(const std::map<std::str
     return upper;
 }
 
+std::set<std::string> AddedFiles(const Scenario& scenario, const Transcript& transcript)
+{
+    std::set<std::string> added;
+    for (const auto& entry : DosFileNames(transcript.files)) added.insert(entry.first);
+    for (const ScenarioFile& file : scenario.files) added.erase(ToUpper(file.name));
+    return added;
+}
+
 DosBoxSetup DosBoxSetupFromEnvironment(const std::string& programPath, const std::string& feederPath)
 {
     DosBoxSetup setup;
