@@ -1,5 +1,6 @@
 // Space on the current drive.
 #include "platform/drive_space.h"
+#include "platform/dos/bios_dos_calls.h"
 
 static const uint16_t kInvalidDrive = 0xFFFF;
 
@@ -10,25 +11,16 @@ struct DriveSpace {
     uint16_t totalClusters;      // DX
 };
 
-// INT 21h AH=36h, DL=0: space of the current drive.
-static void DosGetDriveSpace(DriveSpace* space);
-#pragma aux DosGetDriveSpace = \
-    "push si" \
-    "mov ah, 36h" \
-    "xor dl, dl" \
-    "int 21h" \
-    "pop si" \
-    "mov [si], ax" \
-    "mov [si+2], bx" \
-    "mov [si+4], cx" \
-    "mov [si+6], dx" \
-    __parm [__si] \
-    __modify __exact [__ax __bx __cx __dx];
-
 static DriveSpace GetDriveSpace()
 {
+    // INT 21h AH=36h, DL=0: space of the current drive
+    DosRegisters regs;
+    CallDos(0x3600, 0, 0, 0, &regs);
     DriveSpace space;
-    DosGetDriveSpace(&space);  // INT 21h AH=36h
+    space.sectorsPerCluster = regs.ax;
+    space.freeClusters = regs.bx;
+    space.bytesPerSector = regs.cx;
+    space.totalClusters = regs.dx;
     return space;
 }
 

@@ -1,16 +1,9 @@
 // Program arguments from the PSP and the end of the process.
 #include "platform/process.h"
+#include "platform/dos/bios_dos_calls.h"
 #include "platform/dos/start_up.h"
 
 static const uint16_t kCommandTailOffset = 0x80;  // length byte, then the characters
-
-// INT 21h AH=4Ch: end with the exit code in AL.
-static void DosExit(uint8_t exitCode);
-#pragma aux DosExit = \
-    "mov ah, 4Ch" \
-    "int 21h" \
-    __parm [__al] \
-    __aborts;
 
 // The command tail holds at most 127 characters, so the argument is always whole.
 bool GetFirstArgument(uint8_t* argument)

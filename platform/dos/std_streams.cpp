@@ -2,25 +2,16 @@
 // console line input is the shared one, echoing through the BIOS teletype.
 #include "platform/std_streams.h"
 #include "platform/common/line_input.h"
+#include "platform/dos/bios_dos_calls.h"
 
 static const uint16_t kStdIn = 0;
 static const uint16_t kStdOut = 1;
 
-// INT 21h AH=40h/3Fh (in AX) on the handle BX, CX bytes at DS:DX: the bytes
-// moved, or FFFFh when CF came back set.
-static uint16_t DosTransfer(uint16_t function, uint16_t handle, uint16_t count, uint16_t buffer);
-#pragma aux DosTransfer = \
-    "int 21h" \
-    "sbb cx, cx" \
-    "or ax, cx" \
-    __parm [__ax] [__bx] [__cx] [__dx] \
-    __value [__ax] \
-    __modify __exact [__ax __cx];
-
-// The bytes moved, or -1 when the request failed.
+// INT 21h AH=40h/3Fh on a handle; the bytes moved, or -1 when the request failed.
 static int16_t TransferBytes(uint16_t function, uint16_t handle, const void* buffer, uint16_t count)
 {
-    return (int16_t)DosTransfer(function, handle, count, (uint16_t)buffer);
+    DosRegisters regs;
+    return CallDos(function, handle, count, (uint16_t)buffer, &regs) ? -1 : (int16_t)regs.ax;
 }
 
 void StdOutWrite(const uint8_t* bytes, uint16_t count)
@@ -28,74 +19,32 @@ void StdOutWrite(const uint8_t* bytes, uint16_t count)
     TransferBytes(0x4000, kStdOut, bytes, count);  // INT 21h AH=40h, BX=1
 }
 
-// INT 10h AH=0Eh: teletype (CR, LF, BS, BEL, scroll), BH = page 0. Some
-// video BIOSes change BP and other registers when they scroll: all are kept.
-static void BiosTeletype(uint8_t byte);
-#pragma aux BiosTeletype = \
-    "push bp" \
-    "push si" \
-    "push di" \
-    "push bx" \
-    "push cx" \
-    "push dx" \
-    "mov ah, 0Eh" \
-    "xor bh, bh" \
-    "int 10h" \
-    "pop dx" \
-    "pop cx" \
-    "pop bx" \
-    "pop di" \
-    "pop si" \
-    "pop bp" \
-    __parm [__al] \
-    __modify __exact [__ax];
-
 // The echo goes to the screen even when standard output is redirected, so
 // that only the program's own line ends reach a redirected output.
 void ConsoleEcho(uint8_t byte)
 {
-    BiosTeletype(byte);  // INT 10h AH=0Eh
+    // INT 10h AH=0Eh: teletype (CR, LF, BS, BEL, scroll), BH = page 0. Some
+    // video BIOSes change BP and other registers when they scroll.
+    CallVideoBios((uint16_t)(0x0E00 | byte), 0, 0, nullptr);
 }
-
-// INT 21h AX=4400h on handle 0: its device information word, or 0 when the
-// request failed.
-static uint16_t DosDeviceInformation();
-#pragma aux DosDeviceInformation = \
-    "mov ax, 4400h" \
-    "xor bx, bx" \
-    "int 21h" \
-    "cmc" \
-    "sbb ax, ax" \
-    "and ax, dx" \
-    __value [__ax] \
-    __modify __exact [__ax __bx __dx];
-
-// INT 21h AX=4406h on handle 0 (input status): AL = FFh for a file not at
-// its end or a device that has a byte; 0 here too when the request failed.
-static uint8_t DosInputStatus();
-#pragma aux DosInputStatus = \
-    "mov ax, 4406h" \
-    "xor bx, bx" \
-    "int 21h" \
-    "cmc" \
-    "sbb ah, ah" \
-    "and al, ah" \
-    __value [__al] \
-    __modify __exact [__ax __bx __dx];
 
 // True when handle 0 is the console input device.
 static bool StdInIsConsole()
 {
-    uint16_t information = DosDeviceInformation();  // INT 21h AX=4400h, BX=0
+    // INT 21h AX=4400h: device information in DX
+    DosRegisters regs;
+    if (CallDos(0x4400, kStdIn, 0, 0, &regs)) return false;
     const uint16_t kIsDevice = 0x80;
     const uint16_t kIsConsoleInput = 0x01;
-    return (information & kIsDevice) && (information & kIsConsoleInput);
+    return (regs.dx & kIsDevice) && (regs.dx & kIsConsoleInput);
 }
 
-// True when a read of handle 0 would not wait.
+// True when a read of handle 0 would not wait. INT 21h AX=4406h (input
+// status): AL=FFh for a file not at its end or a device that has a byte.
 static bool StdInReady()
 {
-    return DosInputStatus() == 0xFF;  // INT 21h AX=4406h, BX=0
+    DosRegisters regs;
+    return !CallDos(0x4406, kStdIn, 0, 0, &regs) && (uint8_t)regs.ax == 0xFF;
 }
 
 // The console line taken last, with its CR LF, handed out byte by byte.

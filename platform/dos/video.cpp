@@ -1,5 +1,6 @@
 // BIOS video of display page 0 and the colour text memory at B800h.
 #include "platform/video.h"
+#include "platform/dos/bios_dos_calls.h"
 
 // INT 10h AH=02h: set cursor position, BH = page 0, DH row, DL column.
 static void BiosSetCursor(uint16_t rowColumn);
@@ -21,25 +22,35 @@ static void BiosWriteCharAttr(uint8_t character, uint8_t attribute);
     __parm [__al] [__bl] \
     __modify __exact [__ax __bh __cx];
 
-// INT 10h AX=0003h: 80x25 colour text. Some video BIOSes change registers
-// on a mode set: all are kept.
-static void BiosSetMode3();
-#pragma aux BiosSetMode3 = \
+static uint16_t VideoBiosKeepingRegisters(uint16_t ax, uint16_t bx, uint16_t cx, uint8_t* di);
+#pragma aux VideoBiosKeepingRegisters = \
     "push bp" \
     "push si" \
     "push di" \
     "push bx" \
     "push cx" \
     "push dx" \
-    "mov ax, 3" \
+    "push ds" \
+    "push es" \
+    "push ds" \
+    "pop es" \
     "int 10h" \
+    "pop es" \
+    "pop ds" \
     "pop dx" \
     "pop cx" \
     "pop bx" \
     "pop di" \
     "pop si" \
     "pop bp" \
+    __parm [__ax] [__bx] [__cx] [__di] \
+    __value [__ax] \
     __modify __exact [__ax];
+
+uint16_t CallVideoBios(uint16_t ax, uint16_t bx, uint16_t cx, uint8_t* di)
+{
+    return VideoBiosKeepingRegisters(ax, bx, cx, di);  // INT 10h
+}
 
 // The 2000 words at B800:0000 become 0.
 static void ClearColourText();
@@ -66,7 +77,9 @@ void VideoWriteCharAttr(uint8_t character, uint8_t attribute)
 
 void VideoSetMode3()
 {
-    BiosSetMode3();  // INT 10h AX=0003h
+    // INT 10h AX=0003h: 80x25 colour text. Some video BIOSes change
+    // registers on a mode set.
+    CallVideoBios(0x0003, 0, 0, nullptr);
 }
 
 void VideoClearMemory()

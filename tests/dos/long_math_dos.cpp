@@ -8,29 +8,26 @@
 // Exit code 0 after the last case; 1 when a write failed.
 #include <stdint.h>
 #include "platform/compiler.h"
+#include "platform/dos/bios_dos_calls.h"
+#include "state/run_state.h"
 
 // Bit 0 __U4M, 1 __I4M, 2 __U4D, 3 __I4D: the helper changed SI, DI, BP, ES
 // or DS when called with these operands.
 extern "C" uint16_t HelperClobbers(uint32_t left, uint32_t right);
 
-// INT 21h AH=3Fh (read) or AH=40h (write) in AX, handle BX, CX bytes at
-// DS:DX: the bytes moved, or FFFFh when the request failed.
-static uint16_t DosTransfer(uint16_t function, uint16_t handle, uint16_t count, uint16_t buffer);
-#pragma aux DosTransfer = \
-    "int 21h" \
-    "sbb cx, cx" \
-    "or ax, cx" \
-    __parm [__ax] [__bx] [__cx] [__dx] \
-    __value [__ax] \
-    __modify __exact [__ax __cx];
-
-// INT 21h AH=4Ch: exit with AL.
-static void DosExit(uint8_t exitCode);
-#pragma aux DosExit = \
-    "mov ah, 4Ch" \
-    "int 21h" \
-    __parm [__al] \
-    __aborts;
+// INT 21h AH=3Fh (read) or AH=40h (write) on a handle: the bytes moved, or
+// FFFFh when the request failed. The program links none of the DOS platform
+// but its start-up and these helpers, so it makes the request itself.
+static uint16_t DosTransfer(uint16_t function, uint16_t handle, uint16_t count, uint8_t* buffer)
+{
+    DosRegisters regs;
+    regs.ax = function;
+    regs.bx = handle;
+    regs.cx = count;
+    regs.dx = (uint16_t)buffer;
+    CallDosWith(&regs);
+    return regs.failed != 0 ? (uint16_t)0xFFFF : regs.ax;
+}
 
 static const uint16_t kStdIn = 0;
 static const uint16_t kStdOut = 1;
@@ -40,21 +37,11 @@ static bool ReadCase(uint8_t* bytes)
 {
     uint16_t have = 0;
     while (have < 8) {
-        uint16_t got = DosTransfer(0x3F00, kStdIn, (uint16_t)(8 - have), (uint16_t)(bytes + have));
+        uint16_t got = DosTransfer(0x3F00, kStdIn, (uint16_t)(8 - have), bytes + have);
         if (got == 0 || got == 0xFFFF) return false;
         have = (uint16_t)(have + got);
     }
     return true;
-}
-
-static uint32_t LoadU32(const uint8_t* bytes)
-{
-    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
-}
-
-static void StoreU32(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) bytes[i] = (uint8_t)(value >> (8 * i));
 }
 
 extern "C" KORVANEK_NORETURN void StartProgram()
@@ -73,7 +60,7 @@ extern "C" KORVANEK_NORETURN void StartProgram()
         StoreU32(out + 16, (uint32_t)(signedLeft / signedRight));
         StoreU32(out + 20, (uint32_t)(signedLeft % signedRight));
         StoreU32(out + 24, HelperClobbers(left, right));
-        if (DosTransfer(0x4000, kStdOut, sizeof out, (uint16_t)out) != sizeof out) DosExit(1);
+        if (DosTransfer(0x4000, kStdOut, sizeof out, out) != sizeof out) DosExit(1);
     }
     DosExit(0);
 }
