@@ -51,19 +51,6 @@ std::string Row(const Snapshot& snapshot, int row)
     return text;
 }
 
-// Files a run added to those the scenario started with (upper-case names).
-std::set<std::string> AddedFiles(const Scenario& scenario, const Transcript& transcript)
-{
-    std::set<std::string> added;
-    for (const auto& entry : DosFileNames(transcript.files)) added.insert(entry.first);
-    for (const ScenarioFile& file : scenario.files) {
-        std::string name = file.name;
-        for (char& c : name) c = (char)toupper((unsigned char)c);
-        added.erase(name);
-    }
-    return added;
-}
-
 // The one results file a test run left.
 std::vector<uint8_t> ResultFileOf(const Scenario& scenario, const Transcript& transcript, std::string* name)
 {

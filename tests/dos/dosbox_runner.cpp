@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -212,15 +213,23 @@ std::string ShortLogTail(const fs::path& log)
     return shortTail;
 }
 
-// Runs the job in DOSBox-X through Node.js; false with a reason when it did
-// not end with the marker or DOSBox-X took other settings than asked.
-bool RunDosBoxX(const fs::path& folder, const DosBoxSetup& setup, std::string* consoleOutput, std::string* error)
+// How a child started by RunLogged ended.
+enum class ChildEnd {
+    kExited,    // *status says how
+    kKilled,    // still running at the deadline
+    kNotWaited  // fork or waitpid failed, *error says why
+};
+
+// Runs execInChild in a child with its output in the log and /dev/null as
+// its input, at most timeoutSeconds; execInChild returning means its exec
+// failed, and the child exits with 127.
+ChildEnd RunLogged(const fs::path& log, int timeoutSeconds, const std::function<void()>& execInChild, int* status,
+                   std::string* error)
 {
-    fs::path log = folder / "dosbox.log";
     pid_t child = fork();
     if (child < 0) {
         *error = std::string("fork: ") + strerror(errno);
-        return false;
+        return ChildEnd::kNotWaited;
     }
     if (child == 0) {
         int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -230,24 +239,46 @@ bool RunDosBoxX(const fs::path& folder, const DosBoxSetup& setup, std::string* c
             dup2(logFd, 2);
         }
         if (nullFd >= 0) dup2(nullFd, 0);
-        execlp("node", "node", KORVANEK_DOSX_RUNNER, folder.c_str(), (char*)nullptr);
-        fprintf(stderr, "cannot start node: %s\n", strerror(errno));
+        execInChild();
         _exit(127);
     }
-    // The runner ends the emulator itself at its own timeout; this one is
-    // for a runner that hangs.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds + 30);
-    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     for (;;) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
+        pid_t done = waitpid(child, status, WNOHANG);
+        if (done == child) return ChildEnd::kExited;
+        if (done < 0 && errno != EINTR) {
+            *error = std::string("waitpid: ") + strerror(errno);
+            return ChildEnd::kNotWaited;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
+            // DOSBox ignores SIGTERM while the emulated machine runs.
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            *error = "DOSBox-X did not end and was killed";
-            return false;
+            waitpid(child, status, 0);
+            return ChildEnd::kKilled;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Runs the job in DOSBox-X through Node.js; false with a reason when it did
+// not end with the marker or DOSBox-X took other settings than asked.
+bool RunDosBoxX(const fs::path& folder, const DosBoxSetup& setup, std::string* consoleOutput, std::string* error)
+{
+    fs::path log = folder / "dosbox.log";
+    // The runner ends the emulator itself at its own timeout; this one is
+    // for a runner that hangs.
+    int status = 0;
+    ChildEnd end = RunLogged(
+        log, setup.timeoutSeconds + 30,
+        [&] {
+            execlp("node", "node", KORVANEK_DOSX_RUNNER, folder.c_str(), (char*)nullptr);
+            fprintf(stderr, "cannot start node: %s\n", strerror(errno));
+        },
+        &status, error);
+    if (end == ChildEnd::kNotWaited) return false;
+    if (end == ChildEnd::kKilled) {
+        *error = "DOSBox-X did not end and was killed";
+        return false;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         *error = "node could not be started (Debian's nodejs: tools/install_deps.sh)";
@@ -278,50 +309,27 @@ bool RunDosBoxX(const fs::path& folder, const DosBoxSetup& setup, std::string* c
 bool RunDosBox(const fs::path& folder, bool asNobody, int timeoutSeconds, std::string* error)
 {
     std::string conf = (folder / "dosbox.conf").string();
-    std::string log = (folder / "dosbox.log").string();
-    pid_t child = fork();
-    if (child < 0) {
-        *error = std::string("fork: ") + strerror(errno);
-        return false;
-    }
-    if (child == 0) {
-        int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int nullFd = open("/dev/null", O_RDONLY);
-        if (logFd >= 0) {
-            dup2(logFd, 1);
-            dup2(logFd, 2);
-        }
-        if (nullFd >= 0) dup2(nullFd, 0);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("HOME", folder.c_str(), 1);  // DOSBox's own settings folder stays in the run
-        if (asNobody) {
-            execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dosbox", "-conf",
-                   conf.c_str(), "-noconsole", (char*)nullptr);
-        } else {
-            execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", (char*)nullptr);
-        }
-        fprintf(stderr, "cannot start dosbox: %s\n", strerror(errno));
-        _exit(127);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
-    for (;;) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) {
-            *error = std::string("waitpid: ") + strerror(errno);
-            return false;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            // DOSBox ignores SIGTERM while the emulated machine runs.
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            *error = "DOSBox did not end within " + std::to_string(timeoutSeconds) + " s and was killed";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ChildEnd end = RunLogged(
+        folder / "dosbox.log", timeoutSeconds,
+        [&] {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("HOME", folder.c_str(), 1);  // DOSBox's own settings folder stays in the run
+            if (asNobody) {
+                execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dosbox", "-conf",
+                       conf.c_str(), "-noconsole", (char*)nullptr);
+            } else {
+                execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", (char*)nullptr);
+            }
+            fprintf(stderr, "cannot start dosbox: %s\n", strerror(errno));
+        },
+        &status, error);
+    if (end == ChildEnd::kNotWaited) return false;
+    if (end == ChildEnd::kKilled) {
+        *error = "DOSBox did not end within " + std::to_string(timeoutSeconds) + " s and was killed";
+        return false;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         *error = "dosbox could not be started (is Debian's dosbox installed? tools/install_deps.sh test)";
@@ -383,6 +391,14 @@ std::map<std::string, std::vector<uint8_t>> DosFileNames(const std::map<std::str
     std::map<std::string, std::vector<uint8_t>> upper;
     for (const auto& entry : files) upper[ToUpper(entry.first)] = entry.second;
     return upper;
+}
+
+std::set<std::string> AddedFiles(const Scenario& scenario, const Transcript& transcript)
+{
+    std::set<std::string> added;
+    for (const auto& entry : DosFileNames(transcript.files)) added.insert(entry.first);
+    for (const ScenarioFile& file : scenario.files) added.erase(ToUpper(file.name));
+    return added;
 }
 
 DosBoxSetup DosBoxSetupFromEnvironment(const std::string& programPath, const std::string& feederPath)

@@ -25,6 +25,7 @@
 // read-only files (its file system keeps no write permission) and the
 // drive filled to its end.
 #pragma once
+#include <set>
 #include <string>
 #include "tests/common/scenario.h"
 
@@ -101,3 +102,6 @@ std::string BuildKeyScript(const Scenario& scenario);
 
 // Upper-cases the names of a file map, as DOS file names are.
 std::map<std::string, std::vector<uint8_t>> DosFileNames(const std::map<std::string, std::vector<uint8_t>>& files);
+
+// Files a run added to those the scenario started with (upper-case names).
+std::set<std::string> AddedFiles(const Scenario& scenario, const Transcript& transcript);

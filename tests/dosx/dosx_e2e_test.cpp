@@ -67,20 +67,6 @@ Scenario LoadShared(const std::string& name)
     return scenario;
 }
 
-// Files a run added to those the scenario started with (upper-case names).
-std::set<std::string> AddedFiles(const Scenario& scenario, const Transcript& transcript)
-{
-    std::set<std::string> added;
-    for (const auto& entry : DosFileNames(transcript.files)) added.insert(entry.first);
-    for (const auto& entry : DosFileNames([&] {
-             std::map<std::string, std::vector<uint8_t>> files;
-             for (const ScenarioFile& file : scenario.files) files[file.name] = file.bytes;
-             return files;
-         }()))
-        added.erase(entry.first);
-    return added;
-}
-
 class DosBoxXPc : public testing::TestWithParam<Pc> {};
 
 // The screens at every key wait and after the end, and the exit code.

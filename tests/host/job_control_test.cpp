@@ -302,7 +302,7 @@ enum class Route {
 };
 
 struct EndCase {
-    const char* name;
+    std::string name;
     Shell shell;
     Route route;
     int signal;
@@ -371,19 +371,17 @@ TEST_P(BackgroundJob, EndsAtOnceWithoutTouchingTheTerminal)
     EXPECT_EQ(session.StatusAfter(from), expected) << session.output.substr(from);
     EXPECT_EQ(DrawnAfter(session.output, from), "");
     EXPECT_EQ(session.Modes(), shellModes) << "the shell's modes changed";
+    bool keepsProbeFiles = c.route == Route::kStoppedInTheProbe && c.signal != SIGTERM && c.signal != SIGHUP;
     if (c.route == Route::kStoppedInTheProbe) {
-        bool removes = c.signal == SIGTERM || c.signal == SIGHUP;
         for (const char* name : {"infiled.tmp", "outfiled.tmp"})
-            EXPECT_EQ(Exists(folder.run + "/" + name), !removes) << name;
+            EXPECT_EQ(Exists(folder.run + "/" + name), keepsProbeFiles) << name;
     }
-    EXPECT_EQ(FilesIn(folder.run).size(), c.route == Route::kStoppedInTheProbe && c.signal != SIGTERM && c.signal != SIGHUP ? 2u : 0u);
+    EXPECT_EQ(FilesIn(folder.run).size(), keepsProbeFiles ? 2u : 0u);
 }
 
 std::vector<EndCase> EndCases()
 {
     std::vector<EndCase> cases;
-    static std::vector<std::string> names;
-    names.reserve(64);
     const struct {
         const char* name;
         Shell shell;
@@ -400,15 +398,14 @@ std::vector<EndCase> EndCases()
     } signals[] = {{"Term", SIGTERM}, {"Hup", SIGHUP}, {"Int", SIGINT}, {"Quit", SIGQUIT}};
     for (const auto& shell : shells)
         for (const auto& route : routes)
-            for (const auto& signal : signals) {
-                names.push_back(std::string(shell.name) + route.name + signal.name);
-                cases.push_back({names.back().c_str(), shell.shell, route.route, signal.number});
-            }
+            for (const auto& signal : signals)
+                cases.push_back({std::string(shell.name) + route.name + signal.name, shell.shell, route.route,
+                                 signal.number});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, BackgroundJob, testing::ValuesIn(EndCases()),
-                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 struct StopCase {
     const char* name;

@@ -91,6 +91,12 @@ bool Exists(const char* name)
     return lstat(name, &status) == 0;
 }
 
+// "umask 022": the mask in octal, as the shell prints it.
+std::string UmaskText(mode_t mask)
+{
+    return "umask " + std::to_string(mask >> 6) + std::to_string((mask >> 3) & 7) + std::to_string(mask & 7);
+}
+
 // Each call after the open failing in turn: the create fails, and the file
 // it made is gone; a file that was there before is not its to remove.
 TEST_F(CreateFaults, ACreateThatFailsAfterTheOpenRemovesTheFileItMade)
@@ -140,8 +146,7 @@ TEST_F(CreateFaults, TheUmaskNeverMakesANewFileReadOnly)
         mode_t mode;  // of the file left
     } cases[] = {{0000, 0666}, {0022, 0644}, {0222, 0644}, {0277, 0600}, {0777, 0600}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("umask " + std::to_string(c.mask >> 6) + std::to_string((c.mask >> 3) & 7) +
-                     std::to_string(c.mask & 7));
+        SCOPED_TRACE(UmaskText(c.mask));
         umask(c.mask);
         FileHandle handle = 0;
         ASSERT_EQ(DosCreateFile("testrwd.tmp", &handle), 0);
@@ -183,7 +188,7 @@ TEST_F(CreateFaults, ANewFileWithItsOwnersRightsNeedsNoModeChange)
     if (setxattr(".", "system.posix_acl_default", &acl, sizeof acl, 0) != 0)
         GTEST_SKIP() << "no default ACL here: " << strerror(errno);
     for (mode_t mask : {(mode_t)0222, (mode_t)0277}) {
-        SCOPED_TRACE("umask " + std::to_string(mask >> 6) + std::to_string((mask >> 3) & 7) + std::to_string(mask & 7));
+        SCOPED_TRACE(UmaskText(mask));
         umask(mask);
         armed = ArmedFault{Call::kFchmod, 1, EPERM};
         FileHandle handle = 0;

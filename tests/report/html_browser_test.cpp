@@ -9,10 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <math.h>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <nlohmann/json.hpp>
 #include "report/report.h"
 #include "tests/report/report_fixtures.h"
@@ -125,14 +123,6 @@ const char kProbe[] = R"js(<script>(function () {
   probe.textContent = encodeURIComponent(JSON.stringify(found));
   parent.document.body.appendChild(probe);
 })();</script>)js";
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string PercentDecoded(const std::string& text)
 {

@@ -12,18 +12,9 @@
 #include <unistd.h>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include "tests/report/report_fixtures.h"
 
 namespace {
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void PutText(const std::string& path, const std::string& text)
 {
@@ -88,8 +79,8 @@ Ended RunIn(const std::string& folder, const std::vector<std::string>& argv,
     waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + run.signal;
-    run.out = FileText(outPath);
-    run.err = FileText(errPath);
+    run.out = ReadWhole(outPath);
+    run.err = ReadWhole(errPath);
     return run;
 }
 
@@ -158,8 +149,8 @@ TEST_F(OutputFile, ASymbolicLinkIsFollowedAndStaysALink)
         Ended run = WriteCsv(c.output);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         for (const auto& link : c.links) EXPECT_EQ(LinkText(folder.Path(link.first)), link.second);
-        EXPECT_EQ(FileText(folder.Path(c.written)).rfind("file,", 0), 0u);
-        EXPECT_EQ(FileText(folder.Path("real/earlier.csv")), "old") << "the old report was written over in place";
+        EXPECT_EQ(ReadWhole(folder.Path(c.written)).rfind("file,", 0), 0u);
+        EXPECT_EQ(ReadWhole(folder.Path("real/earlier.csv")), "old") << "the old report was written over in place";
         struct stat info;
         ASSERT_EQ(stat(folder.Path(c.written).c_str(), &info), 0);
         if (std::string(c.written) == "real/report.csv") {
@@ -185,7 +176,7 @@ TEST_F(OutputFile, AFailedWriteThroughALinkKeepsTheEarlierReport)
     });
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.rfind("korvanek-report: latest.csv: nelze zapsat", 0), 0u) << run.err;
-    EXPECT_EQ(FileText(folder.Path("real/report.csv")), "old");
+    EXPECT_EQ(ReadWhole(folder.Path("real/report.csv")), "old");
     EXPECT_EQ(LinkText(folder.Path("latest.csv")), "real/report.csv");
     ExpectNoScratch("report.csv");
 }
@@ -223,10 +214,10 @@ TEST_F(OutputFile, AnEndSignalWhileWritingRemovesTheScratchFile)
         });
         if (c.ignored) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
-            EXPECT_EQ(FileText(folder.Path("report.csv")).rfind("file,", 0), 0u);
+            EXPECT_EQ(ReadWhole(folder.Path("report.csv")).rfind("file,", 0), 0u);
         } else {
             EXPECT_EQ(run.signal, c.number) << "exit code " << run.exitCode << ": " << run.err;
-            EXPECT_EQ(FileText(folder.Path("report.csv")), "old");
+            EXPECT_EQ(ReadWhole(folder.Path("report.csv")), "old");
         }
         EXPECT_EQ(run.err, "");
         ExpectNoScratch("report.csv");

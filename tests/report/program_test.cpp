@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
-#include <fstream>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "tests/report/report_fixtures.h"
@@ -217,9 +216,7 @@ TEST(ReportProgram, TheTableFitsTheTerminalItGoesTo)
     EXPECT_EQ(whole.out, piped.out) << "--width 0: one line per machine on a terminal too";
     ReportRun written = RunReportOnTerminal({"-o", "table.txt", "lab"}, folder.root, 80);
     EXPECT_EQ(written.exitCode, 0);
-    std::ifstream file(folder.Path("table.txt"));
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, piped.out) << "a file named with -o gets whole lines";
+    EXPECT_EQ(ReadWhole(folder.Path("table.txt")), piped.out) << "a file named with -o gets whole lines";
 }
 
 TEST(ReportProgram, TheOutputNeverReplacesAFileItReads)
@@ -274,12 +271,6 @@ TEST(ReportProgram, HostileFilesActOnNothingInAnyFormat)
 
 namespace {
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The names in folder that start with prefix.
 std::vector<std::string> NamesStartingWith(const ScratchFolder& folder, const std::string& prefix)
 {
@@ -309,8 +300,8 @@ TEST(ReportProgram, OutputFileIsReplacedWholeOrNotAtAll)
 
     ReportRun written = RunReport({"--format", "csv", "-o", "report.csv", "lab"}, folder.root);
     EXPECT_EQ(written.exitCode, 0) << written.err;
-    EXPECT_EQ(FileText(folder.Path("report.csv")).rfind("file,", 0), 0u);
-    EXPECT_EQ(FileText(folder.Path("earlier.csv")), "old") << "the old report was written over in place";
+    EXPECT_EQ(ReadWhole(folder.Path("report.csv")).rfind("file,", 0), 0u);
+    EXPECT_EQ(ReadWhole(folder.Path("earlier.csv")), "old") << "the old report was written over in place";
     struct stat info;
     ASSERT_EQ(stat(folder.Path("report.csv").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -330,6 +321,6 @@ TEST(ReportProgram, OutputFileIsReplacedWholeOrNotAtAll)
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(failed.exitCode, 2);
     EXPECT_EQ(failed.err.rfind("korvanek-report: report.csv: nelze zapsat", 0), 0u) << failed.err;
-    EXPECT_EQ(FileText(folder.Path("report.csv")), "old");
+    EXPECT_EQ(ReadWhole(folder.Path("report.csv")), "old");
     EXPECT_EQ(NamesStartingWith(folder, "report.csv."), std::vector<std::string>{});
 }

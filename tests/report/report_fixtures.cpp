@@ -114,7 +114,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-static std::string ReadWhole(const std::string& path)
+std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -50,6 +50,9 @@ public:
 // The lines of text, each without its LF; a last line without one is left out.
 std::vector<std::string> Lines(const std::string& text);
 
+// The whole file; empty when it cannot be read.
+std::string ReadWhole(const std::string& path);
+
 struct ReportRun {
     int exitCode = -1;
     std::string out;
