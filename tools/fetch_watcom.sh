@@ -76,11 +76,11 @@ mkdir "$scratch/tree"
 if ! tar -xf "$scratch/source.tar" -C "$scratch/tree" --strip-components=1 -T "$scratch/files" \
         2>"$scratch/tar.log"; then
     missing=$(grep -c "Not found in archive" "$scratch/tar.log" || true)
-    Refuse "it lacks $missing of the $(wc -l <"$sums") files the build needs"
+    Refuse "files the build needs that it lacks: $missing of $(wc -l <"$sums")"
 fi
 if ! (cd "$scratch/tree" && sha256sum --check --quiet --strict "$sums") >"$scratch/check.log" 2>&1; then
     bad=$(grep -c ": FAILED" "$scratch/check.log" || true)
-    Refuse "$bad files differ from their SHA-256 in tools/open_watcom.sha256 (first: $(sed -n '1s/: FAILED.*//p' "$scratch/check.log"))"
+    Refuse "files that differ from their SHA-256 in tools/open_watcom.sha256: $bad (the first: $(sed -n '1s/: FAILED.*//p' "$scratch/check.log"))"
 fi
 cp "$sums" "$scratch/tree/.sha256"
 
