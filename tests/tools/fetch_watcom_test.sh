@@ -4,13 +4,16 @@
 # upstream tarball served through file:// URLs: made from the trimmed tarball
 # of the same commit, under a top folder as GitHub's archive has it, with
 # files the build does not take (an extra file, another bld/builder.ctl).
-#   fetch_watcom_test.sh TRIMMED_TARBALL
-# Exit 77 (skipped) without the trimmed tarball.
+# Where there is no trimmed tarball (as on GitHub), the tree an earlier build
+# fetched serves instead.
+#   fetch_watcom_test.sh TRIMMED_TARBALL [FETCHED_TREE]
+# Exit 77 (skipped) with neither.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 trimmed=${1:-}
-if [ ! -f "$trimmed" ]; then
-    echo "skipped: no trimmed Open Watcom tarball to make the stand-ins from (${trimmed:-none named})"
+fetched=${2:-$repo/.cache/open-watcom/source}
+if [ ! -f "$trimmed" ] && [ ! -f "$fetched/.sha256" ]; then
+    echo "skipped: no Open Watcom source to make the stand-ins from (neither ${trimmed:-a trimmed tarball} nor $fetched)"
     exit 77
 fi
 scratch=$(mktemp -d)
@@ -38,7 +41,11 @@ mkdir -p "$scratch/tmp"
 # The stand-ins.
 mkdir -p "$scratch/stand-in/open-watcom-v2-top"
 good=$scratch/stand-in/open-watcom-v2-top
-tar -xf "$trimmed" -C "$good"
+if [ -f "$trimmed" ]; then
+    tar -xf "$trimmed" -C "$good"
+else
+    cp -a "$fetched/." "$good/" && rm "$good/.sha256"
+fi
 echo "a file the build does not take" >"$good/EXTRA.TXT"
 echo "# another boot block" >>"$good/bld/builder.ctl"
 MakeTarball() { # NAME FOLDER
