@@ -23,6 +23,8 @@ const int kKeyQueueSize = 1024;
 const uint8_t kCtrlC = 3;
 // How often a job in the background looks whether it has the terminal again.
 const int kForegroundLookMs = 100;
+// How long the first draw waits for a window too small to grow, once asked.
+const int kSizeRequestWaitMs = 300;
 
 int tty = -1;
 // The shell's modes, given back at a stop and on the way out, and raw mode
@@ -46,6 +48,7 @@ uint8_t outputBytes[16384];
 OutputBuffer output = {outputBytes, sizeof outputBytes, 0, -1, false, 0};
 bool screenChanged = true;
 bool showingNotice = false;
+bool sizeRequestDue = true;  // the first draw asks a window too small to grow
 uint16_t bellsSent = 0;
 int terminalColumns = kScreenColumns;
 int terminalRows = kScreenRows;
@@ -95,6 +98,7 @@ void PutNotice(OutputBuffer* out)
     snprintf(line, sizeof line, "Potrebne: 80 x 25 znaku, nyni %d x %d.\r\n", terminalColumns, terminalRows);
     PutText(out, line);
     PutText(out, "Zvetsete prosim okno.\r\n");
+    PutText(out, "Ctrl-C ukonci program.\r\n");
 }
 
 // Whether the program's job owns the terminal (a terminal that does not say
@@ -484,6 +488,35 @@ bool ReadKeyBytes(bool breakCheck)
     }
 }
 
+// Asks the terminal to make the window 80x25, or taller or wider where it
+// is one of them already (the window-size request of xterm, which several
+// emulators honour; the others ignore it), and waits a little for the
+// resize. Asked once, at the first draw: a window the user makes smaller
+// later is the user's choice. The resize that came leaves `resized` set, so
+// the draw that follows takes the new size.
+void AskForScreenSize()
+{
+    char request[32];
+    int rows = terminalRows > kScreenRows ? terminalRows : kScreenRows;
+    int columns = terminalColumns > kScreenColumns ? terminalColumns : kScreenColumns;
+    snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows, columns);
+    PutText(&output, request);
+    if (!FlushOutput(&output)) FailPlatform("zapis na terminal", output.error);
+    // SIGWINCH is blocked here, so one that came already ends the wait at
+    // once; the end signals still act during it.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    int64_t deadline = MonotonicMs() + kSizeRequestWaitMs;
+    for (int64_t left; (left = deadline - MonotonicMs()) > 0;) {
+        struct timespec timeout = {(time_t)(left / 1000), (long)(left % 1000) * 1000000L};
+        if (sigtimedwait(&resize, nullptr, &timeout) != SIGWINCH) continue;
+        resized = 1;
+        QueryTerminalSize();
+        if (!TerminalTooSmall()) break;
+    }
+}
+
 }  // namespace
 
 bool StartTerminal()
@@ -548,6 +581,11 @@ void FlushScreen()
     // draws the whole screen again.
     if (!InForeground()) return;
     TakeTerminalIfBack();
+    if (sizeRequestDue) {
+        sizeRequestDue = false;
+        QueryTerminalSize();
+        if (TerminalTooSmall()) AskForScreenSize();
+    }
     if (resized) {
         resized = 0;
         QueryTerminalSize();

@@ -304,6 +304,7 @@ public:
             output.append(buffer, (size_t)n);
             terminal.Feed(buffer, (size_t)n);
         }
+        if (honourSizeRequest) GrowOnSizeRequest();
         if (!terminal.replies.empty()) {
             WriteToProgram(terminal.replies);
             terminal.replies.clear();
@@ -404,6 +405,24 @@ public:
         WriteToProgram(bytes);
     }
 
+    // The window-size request CSI 8 ; rows ; columns t, honoured once.
+    void GrowOnSizeRequest()
+    {
+        size_t at = output.find("\x1b[8;");
+        int rows = 0, columns = 0;
+        char final = 0;
+        if (at == std::string::npos || sscanf(output.c_str() + at + 4, "%d;%d%c", &rows, &columns, &final) != 3 ||
+            final != 't')
+            return;
+        honourSizeRequest = false;
+        winsize size = {};
+        size.ws_row = (unsigned short)rows;
+        size.ws_col = (unsigned short)columns;
+        ioctl(master, TIOCSWINSZ, &size);
+        terminal.Resize(rows, columns);
+    }
+
+    bool honourSizeRequest = false;
     std::string watchedFile;
     int watchSignal = 0;
     int master = -1;
@@ -612,6 +631,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         return result;
     }
     session.terminal.Resize(options.rows, options.columns);
+    session.honourSizeRequest = options.honourSizeRequest;
     termios before;
     tcgetattr(session.slave, &before);
     // Keys typed ahead wait in the terminal before the program starts.
@@ -669,6 +689,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
 
     size_t wait = 0;
     bool ended = false;
+    bool grown = false;
     while (!ended) {
         PtySession::Outcome outcome = session.AwaitKeyWaitOrEnd(options.keyWaitTimeoutMs);
         if (outcome == PtySession::Outcome::kEnded) {
@@ -696,6 +717,15 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         if ((int)wait == options.stopAtKeyWait && !result.stopped) {
             StopAndContinue(&session, before, options, &result);
             if (!result.fault.empty()) break;
+            continue;  // the same key wait once more, after the redraw
+        }
+        if ((int)wait == options.growAtKeyWait && !grown) {
+            grown = true;
+            winsize size = {};
+            size.ws_row = kScreenRows;
+            size.ws_col = kScreenColumns;
+            ioctl(session.master, TIOCSWINSZ, &size);
+            session.terminal.Resize(kScreenRows, kScreenColumns);
             continue;  // the same key wait once more, after the redraw
         }
         if ((int)wait == options.backgroundAtKeyWait && !result.stoppedReadingInBackground) {

@@ -35,6 +35,12 @@ struct HostRunOptions {
     std::string signalWhenFileExists;          // send `signal` as soon as this file is in the run folder
     int columns = kScreenColumns;              // the size the pseudo-terminal reports
     int rows = kScreenRows;
+    // The terminal takes the size the program asks for (CSI 8 ; rows ;
+    // columns t), as several emulators do; libvterm alone ignores it.
+    bool honourSizeRequest = false;
+    // At this key wait the window grows to 80x25; the key wait that follows
+    // is recorded as one more snapshot before its keys are typed.
+    int growAtKeyWait = -1;
     // At this key wait the program is stopped with SIGTSTP; while it is
     // stopped a shell's prompt is drawn and `lineWhileStopped` is typed and
     // read back; then SIGCONT, and the key wait that follows is recorded as
