@@ -294,6 +294,7 @@ void TakeTerminalBack()
         struct termios found;
         if (tcgetattr(tty, &found) == 0 && !(rawModeSet && SameModes(found, rawModes))) savedModes = found;
         SetRawMode();
+        inputArrived = 1;  // SIGIO told of input in the background too, which was the shell's then
     }
     resized = 1;
 }
@@ -404,6 +405,11 @@ void InstallHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGIO, &action, nullptr);
 
+    // A job in the background reads nothing from the terminal (the input is
+    // the shell's); should a read slip through as the shell takes the
+    // terminal, it fails (EIO) rather than stopping the job.
+    signal(SIGTTIN, SIG_IGN);
+
     // A file-size limit is a full disk to the file layer. (SIGPIPE is the
     // standard streams' own: StartStandardStreams ignores it.)
     signal(SIGXFSZ, SIG_IGN);
@@ -441,10 +447,13 @@ void QueueDecodedKeys(const uint16_t* keys, int count, bool breakCheck)
     }
 }
 
-// Whether the terminal has a byte within timeoutMs. SIGWINCH stays blocked,
-// so a resize waits for the next PollUntilResize (a key or stream wait).
+// Whether the terminal has a byte for the program within timeoutMs. SIGWINCH
+// stays blocked, so a resize waits for the next PollUntilResize (a key or
+// stream wait). In the background the bytes are the shell's: none is the
+// program's until its job is in the foreground again.
 bool TerminalHasInput(int timeoutMs)
 {
+    if (!InForeground()) return false;
     for (;;) {
         struct pollfd wait = {tty, POLLIN, 0};
         int ready = poll(&wait, 1, timeoutMs);
@@ -479,6 +488,9 @@ bool ReadKeyBytes(bool breakCheck)
         ssize_t n = read(tty, &byte, 1);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
+            // The shell took the terminal between the look and the read:
+            // with SIGTTIN ignored, the read fails instead of stopping us.
+            if (errno == EIO && !InForeground()) continue;
             FailPlatform("cteni z terminalu", errno);
         }
         if (n == 0) FailPlatform("cteni z terminalu", EIO);
@@ -665,6 +677,11 @@ int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
     }
     int waitMs = timeoutMs;
     if (!foreground && (waitMs < 0 || waitMs > kForegroundLookMs)) waitMs = kForegroundLookMs;
+    // In the background the terminal's input is the shell's: the wait
+    // leaves the terminal out (poll passes over a negative descriptor), so
+    // that what is typed there does not wake it.
+    for (int w = 0; w < count; ++w)
+        if (!foreground && waits[w].fd == tty) waits[w].fd = ~tty;
     sigset_t waitMask = before;
     sigdelset(&waitMask, SIGWINCH);
     sigdelset(&waitMask, SIGCONT);
@@ -672,6 +689,8 @@ int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
     int ready = ppoll(waits, (nfds_t)count, waitMs < 0 ? nullptr : &timeout, &waitMask);
     int error = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    for (int w = 0; w < count; ++w)
+        if (waits[w].fd == ~tty) waits[w].fd = tty;
     if (ready == 0 && waitMs != timeoutMs) {
         ready = -1;  // ended early to look, as a signal ends it
         error = EINTR;

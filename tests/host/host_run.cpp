@@ -476,9 +476,10 @@ void StopAndContinue(PtySession* session, const termios& before, const HostRunOp
     kill(session->program, SIGCONT);
 }
 
-// bg (the terminal to the shell, SIGCONT), a key typed, the program stopped
-// on its read (SIGTTIN), the shell's read of that key and its prompt, then fg.
-void ReadFromTheBackground(PtySession* session, HostRun* result)
+// bg (the terminal to the shell, SIGCONT), a key typed at the shell while
+// the program waits in the background, the shell's read of that key and its
+// prompt, then fg.
+void TypeAtTheShellWhileInTheBackground(PtySession* session, HostRun* result)
 {
     kill(session->pid, SIGUSR1);
     int64_t deadline = NowMs() + 5000;
@@ -495,17 +496,12 @@ void ReadFromTheBackground(PtySession* session, HostRun* result)
     kill(session->program, SIGCONT);
     long ticksBefore = LookAtProcess(session->program).cpuTicks;
     for (int64_t until = NowMs() + 500; NowMs() < until;) session->Pump(10);
+    session->WriteToProgram("x");
+    for (int64_t until = NowMs() + 500; NowMs() < until;) session->Pump(10);
     result->bytesSentInBackground = session->output.size() - sent;
     result->cpuTicksInBackground = LookAtProcess(session->program).cpuTicks - ticksBefore;
-    session->WriteToProgram("x");
-    deadline = NowMs() + 5000;
-    while (ProcessState(session->program) != 'T' && NowMs() < deadline) session->Pump(10);
-    if (ProcessState(session->program) != 'T') {
-        result->fault = "the program did not stop on its read from the background";
-        return;
-    }
-    result->stoppedReadingInBackground = true;
-    tcflush(session->slave, TCIFLUSH);
+    result->stateAfterTypingInBackground = ProcessState(session->program);
+    result->shellReadInBackground = InputLeft(session->slave);
     const char prompt[] = "\r\n$ fg\r\n";
     if (write(session->slave, prompt, sizeof prompt - 1) < 0) result->fault = "cannot write the prompt";
     session->Drain();
@@ -728,8 +724,8 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
             session.terminal.Resize(kScreenRows, kScreenColumns);
             continue;  // the same key wait once more, after the redraw
         }
-        if ((int)wait == options.backgroundAtKeyWait && !result.stoppedReadingInBackground) {
-            ReadFromTheBackground(&session, &result);
+        if ((int)wait == options.backgroundAtKeyWait && result.stateAfterTypingInBackground == 0) {
+            TypeAtTheShellWhileInTheBackground(&session, &result);
             if (!result.fault.empty()) break;
             continue;  // the same key wait once more, after the redraw
         }
