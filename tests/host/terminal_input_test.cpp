@@ -92,22 +92,22 @@ TEST_P(BytesThatMakeNoKey, AreNoKeystroke)
 INSTANTIATE_TEST_SUITE_P(
     TypedAhead, BytesThatMakeNoKey,
     testing::Values(
-        // \xC5\x99 is r with caron, U+0159, in UTF-8.
-        NoKeyBytes{"UsageAfterCharacterOutsideCp437", "ahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 0, ""},
+        // \xE2\x82\xAC is the euro sign, U+20AC, in UTF-8: code page 437 has no glyph for it.
+        NoKeyBytes{"UsageAfterCharacterOutsideCp437", "ahead \"\\xE2\\x82\\xAC\"\nkeys \"x\"\n", 1, 0, ""},
         NoKeyBytes{"UsageAfterUnknownSequence", "ahead \"\\e[99~\"\nkeys \"x\"\n", 1, 0, ""},
         // The key behind them was typed ahead too: it is the one dropped.
-        NoKeyBytes{"UsageDropsTheKeyBehind", "ahead \"\\xC5\\x99\\e[99~a\"\nkeys \"x\"\n", 1, 0, ""},
-        NoKeyBytes{"UsageEndsOnTheSecondKeyBehind", "ahead \"\\xC5\\x99a\\xC5\\x99b\"\n", 0, 0, ""},
+        NoKeyBytes{"UsageDropsTheKeyBehind", "ahead \"\\xE2\\x82\\xAC\\e[99~a\"\nkeys \"x\"\n", 1, 0, ""},
+        NoKeyBytes{"UsageEndsOnTheSecondKeyBehind", "ahead \"\\xE2\\x82\\xACa\\xE2\\x82\\xACb\"\n", 0, 0, ""},
         // A key wait skips them and goes on waiting.
-        NoKeyBytes{"UsageWaitsPastThem", "keys \"\\xC5\\x99\"\nkeys \"x\"\n", 2, 0, ""},
+        NoKeyBytes{"UsageWaitsPastThem", "keys \"\\xE2\\x82\\xAC\"\nkeys \"x\"\n", 2, 0, ""},
         // The view's end key stays for the shell.
         NoKeyBytes{"ViewAfterCharacterOutsideCp437", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
-                                                  "ahead \"\\xC5\\x99\"\nkeys \"q\"\n", 1, 0, "q"},
+                                                  "ahead \"\\xE2\\x82\\xAC\"\nkeys \"q\"\n", 1, 0, "q"},
         // Dropped by the viewer's own drop, after the start dropped "a".
         NoKeyBytes{"ViewWithThemBehindATypedAheadKey", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
-                                                    "ahead \"a\\xC5\\x99\"\nkeys \"q\"\n", 1, 0, "q"},
+                                                    "ahead \"a\\xE2\\x82\\xAC\"\nkeys \"q\"\n", 1, 0, "q"},
         // The missing file's message drops them and waits for its key.
-        NoKeyBytes{"MissingFileMessage", "arg NONE.RES\nahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 2, ""}),
+        NoKeyBytes{"MissingFileMessage", "arg NONE.RES\nahead \"\\xE2\\x82\\xAC\"\nkeys \"x\"\n", 1, 2, ""}),
     [](const testing::TestParamInfo<NoKeyBytes>& info) { return std::string(info.param.name); });
 
 // An end while the terminal is too small for the screen draws none of the
