@@ -512,7 +512,8 @@ TEST_P(TypingAtTheShell, LeavesTheJobWaiting)
         EXPECT_NE(session.output.find(std::string("typed-") + word, from), std::string::npos);
     }
     session.Pump(300);
-    EXPECT_EQ(StateOf(session.program), 'S') << "stopped by the typing: " << session.output.substr(from);
+    char state = StateOf(session.program);  // 'R' when it looks at the terminal's owner just then
+    EXPECT_TRUE(state == 'S' || state == 'R') << "state " << state << " after the typing: " << session.output.substr(from);
     EXPECT_EQ(session.output.find("Stopped", from), std::string::npos) << session.output.substr(from);
     EXPECT_EQ(DrawnAfter(session.output, from), "");
     EXPECT_EQ(session.Modes(), shellModes);
