@@ -2,7 +2,7 @@
 # The fetch of the Open Watcom source (tools/fetch_watcom.sh, which the DOS
 # build runs when no Open Watcom is named), against local stand-ins for the
 # upstream tarball served through file:// URLs: made from the trimmed tarball
-# of the same commit, under a top folder as GitHub's archive has it, with
+# of the same commit by git archive, under a top folder as GitHub's are, with
 # files the build does not take (an extra file, another bld/builder.ctl).
 # Where there is no trimmed tarball (as on GitHub), the tree an earlier build
 # fetched serves instead.
@@ -48,8 +48,13 @@ else
 fi
 echo "a file the build does not take" >"$good/EXTRA.TXT"
 echo "# another boot block" >>"$good/bld/builder.ctl"
+# As GitHub makes its archives: git archive of a commit, under one top folder.
 MakeTarball() { # NAME FOLDER
-    tar -czf "$scratch/$1" -C "$(dirname "$2")" "$(basename "$2")"
+    git -C "$2" init -q
+    git -C "$2" add -A
+    git -C "$2" -c user.name=test -c user.email=test@localhost commit -qm stand-in
+    git -C "$2" archive --format=tar.gz --prefix="$(basename "$2")/" HEAD >"$scratch/$1"
+    rm -rf "$2/.git"
 }
 MakeTarball good.tar.gz "$good"
 cp -a "$good" "$scratch/changed" && printf '/* one more line */\n' >>"$scratch/changed/bld/wl/c/carve.c"
