@@ -76,8 +76,13 @@ mkdir "$scratch/tree"
 if ! tar -xf "$scratch/source.tar" -C "$scratch/tree" --strip-components=1 -T "$scratch/files" \
         2>"$scratch/tar.log"; then
     missing=$(grep -c "Not found in archive" "$scratch/tar.log" || true)
-    Refuse "files the build needs that it lacks: $missing of $(wc -l <"$sums")"
+    [ "$missing" -eq 0 ] || Refuse "files the build needs that it lacks: $missing of $(wc -l <"$sums")"
+    # A download cut short, say.
+    Refuse "it cannot be unpacked ($(grep -m 1 . "$scratch/tar.log"))"
 fi
+# Plain files only: a link would let the sums check something else.
+odd=$(find "$scratch/tree" ! -type f ! -type d -printf '%P\n' | head -n 1)
+[ -z "$odd" ] || Refuse "$odd is not a plain file"
 if ! (cd "$scratch/tree" && sha256sum --check --quiet --strict "$sums") >"$scratch/check.log" 2>&1; then
     bad=$(grep -c ": FAILED" "$scratch/check.log" || true)
     Refuse "files that differ from their SHA-256 in tools/open_watcom.sha256: $bad (the first: $(sed -n '1s/: FAILED.*//p' "$scratch/check.log"))"

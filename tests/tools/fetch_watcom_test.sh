@@ -62,6 +62,11 @@ MakeTarball changed.tar.gz "$scratch/changed"
 cp -a "$good" "$scratch/short" && rm "$scratch/short/bld/plusplus/c/fnovload.c"
 MakeTarball short.tar.gz "$scratch/short"
 echo "not a tarball" >"$scratch/notes.tar.gz"
+head -c "$(($(stat -c %s "$scratch/good.tar.gz") / 2))" "$scratch/good.tar.gz" >"$scratch/cut.tar.gz"
+# A listed file as a link to a file of the same bytes elsewhere.
+cp -a "$good" "$scratch/linked" && cp "$good/license.txt" "$scratch/license.txt" &&
+    ln -sf "$scratch/license.txt" "$scratch/linked/license.txt"
+MakeTarball linked.tar.gz "$scratch/linked"
 
 # No network: the DOS build stops with one message naming the three ways.
 Run env OPEN_WATCOM_URL=http://127.0.0.1:9/open-watcom.tar.gz DOS_BUILD_DIR="$scratch/dos" \
@@ -78,7 +83,8 @@ ExpectNothingLeft offline
 
 # What is not that source is refused, and nothing is kept.
 for refused in "changed.tar.gz:files that differ from their SHA-256 in tools/open_watcom.sha256: 1 (the first: bld/wl/c/carve.c)" \
-        "short.tar.gz:files the build needs that it lacks: 1 of $(wc -l <"$repo/tools/open_watcom.sha256")" "notes.tar.gz:no tarball"; do
+        "short.tar.gz:files the build needs that it lacks: 1 of $(wc -l <"$repo/tools/open_watcom.sha256")" "notes.tar.gz:no tarball" \
+        "cut.tar.gz:it cannot be unpacked (gzip: stdin: unexpected end of file)" "linked.tar.gz:license.txt is not a plain file"; do
     name=${refused%%:*} why=${refused#*:}
     Run env OPEN_WATCOM_URL="file://$scratch/$name" "$repo/tools/fetch_watcom.sh"
     [ "$status" -eq 2 ] || Fail "$name: exit status $status, not 2 (refused)"
