@@ -32,7 +32,9 @@ trap 'rm -rf "$scratch"' EXIT
 if ! npm install --prefix "$scratch" --no-audit --no-fund --no-save --loglevel=error \
         --fetch-retries=1 --fetch-retry-mintimeout=3000 --fetch-retry-maxtimeout=10000 \
         "emulators@$version" >"$scratch/npm.log" 2>&1; then
-    NotInstalled "npm: $(sed -n 's/^npm error \(FetchError: \)\{0,1\}//p' "$scratch/npm.log" | grep -v '^\(code\|syscall\|errno\) ' | head -n 1)"
+    # npm 9 (Debian 12) begins its lines "npm ERR!", later ones "npm error".
+    NotInstalled "npm: $(sed -n 's/^npm \(error\|ERR!\) \(FetchError: \)\{0,1\}//p' "$scratch/npm.log" |
+        grep -v '^\(code\|syscall\|errno\) ' | grep -m 1 .)"
 fi
 rm -f "$scratch/npm.log"
 rm -rf "$prefix"
