@@ -79,11 +79,13 @@ bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* tes
         *fault = test->field + " potrebuje --reference";
         return false;
     }
-    if (test->value.empty()) {
+    FieldKinds kinds = KindsOf(test->field);
+    // Nothing after = or != asks for an empty text (no description, a code
+    // without a name).
+    if (test->value.empty() && !(kinds.text && (op == "=" || op == "!="))) {
         *fault = "chybi hodnota za " + op;
         return false;
     }
-    FieldKinds kinds = KindsOf(test->field);
     bool contains = op == "~" || op == "!~";
     bool ordered = op == "<" || op == "<=" || op == ">" || op == ">=";
     if (contains && !kinds.text) {

@@ -16,7 +16,7 @@ static const char kUsage[] =
     "Pouziti: korvanek-report [volby] CESTA...\n"
     "        korvanek-report [volby] --diff SOUBOR_A SOUBOR_B\n"
     "Porovna stroje ze souboru vysledku (806 B); adresare prohleda i s podadresari,\n"
-    "cesta - cte cesty ze standardniho vstupu (jednu na radek).\n"
+    "cesta - cte cesty ze standardniho vstupu (jednu na radek, s -0 oddelene znakem NUL).\n"
     "  --format table|csv|json|html|xlsx  tvar vystupu (vychozi table: tabulka)\n"
     "  -o SOUBOR                     zapsat do souboru misto na standardni vystup\n"
     "  --sort POLE                   radit podle pole (vychozi cpuScore, nejvyssi prvni)\n"
@@ -27,6 +27,9 @@ static const char kUsage[] =
     "  --columns POLE,POLE,...       vybrane sloupce v tomto poradi\n"
     "  --diff SOUBOR_A SOUBOR_B      dva stroje pole po poli s pomerem B/A\n"
     "  --csv-separator ZNAK          oddelovac poli CSV (vychozi ,)\n"
+    "  --csv-raw                     texty CSV presne, bez ' pred =, +, -, @\n"
+    "  -0                            cesty na standardnim vstupu oddelene NUL (find -print0)\n"
+    "  --title TEXT                  nadpis stranky (vychozi: jmeno adresare)\n"
     "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
     "  --scale linear|log            osa grafu stranky (vychozi: log, lisi-li se hodnoty vic nez 20x)\n"
     "  --version                     verze programu\n"
@@ -85,13 +88,16 @@ struct Options {
     std::string format = "table", output, sortField = "cpuScore", referencePath, groupBy, columnList, separator = ",";
     std::string scale;  // the page's chart axis: "linear", "log" or "" for the values' spread to choose
     std::vector<std::string> whereTexts, diffPaths;
-    bool reverse = false, chosenColumns = false;
+    std::string title;
+    bool reverse = false, chosenColumns = false, csvRaw = false, nullSeparated = false;
     long long width = -1;
 };
 
 // The path "-" stands for the paths on standard input, one a line (as find
-// prints them); false when standard input cannot be read.
-static bool ReadPathsFromInput(std::vector<std::string>* paths)
+// prints them; a CR before the LF ends the line too, as DOS and Windows write
+// them), or each ended by a NUL (find -print0); false when standard input
+// cannot be read.
+static bool ReadPathsFromInput(std::vector<std::string>* paths, bool nullSeparated)
 {
     std::vector<std::string> all;
     bool inputRead = false;
@@ -112,11 +118,14 @@ static bool ReadPathsFromInput(std::vector<std::string>* paths)
             }
             text.append(buffer, (size_t)got);
         }
+        char separator = nullSeparated ? '\0' : '\n';
         size_t start = 0;
         while (start < text.size()) {
-            size_t end = text.find('\n', start);
+            size_t end = text.find(separator, start);
             if (end == std::string::npos) end = text.size();
-            if (end > start) all.push_back(text.substr(start, end - start));  // empty lines name nothing
+            size_t nameEnd = end;
+            if (!nullSeparated && nameEnd > start && text[nameEnd - 1] == '\r') --nameEnd;
+            if (nameEnd > start) all.push_back(text.substr(start, nameEnd - start));  // empty lines name nothing
             start = end + 1;
         }
     }
@@ -240,7 +249,7 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
     }
 
     std::vector<std::string> paths = options.paths;
-    if (!ReadPathsFromInput(&paths)) return kFailure;
+    if (!ReadPathsFromInput(&paths, options.nullSeparated)) return kFailure;
     Inputs inputs = CollectInputs(paths);
     for (const SkippedPath& skipped : inputs.skipped) Complain(skipped.shownPath + ": " + skipped.reason);
     *skippedAny = !inputs.skipped.empty();
@@ -270,7 +279,10 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
     if (options.format == "table") {
         WriteTable(report, TableWidth(options), text);
     } else if (options.format == "csv") {
-        WriteCsv(report, text, options.separator[0]);
+        CsvOptions csv;
+        csv.separator = options.separator[0];
+        csv.raw = options.csvRaw;
+        WriteCsv(report, text, csv);
     } else if (options.format == "json") {
         WriteJson(report, text);
     } else if (options.format == "xlsx") {
@@ -309,6 +321,9 @@ int main(int argc, char** argv)
     app.add_option("--columns", options.columnList);
     app.add_option("--diff", options.diffPaths)->expected(2)->allow_extra_args(false);
     app.add_option("--csv-separator", options.separator);
+    app.add_flag("--csv-raw", options.csvRaw);
+    app.add_flag("-0,--null", options.nullSeparated);
+    app.add_option("--title", options.title);
     app.add_option("paths", options.paths);
     try {
         app.parse(argc, argv);
@@ -337,6 +352,14 @@ int main(int argc, char** argv)
     }
     if (app.count("--csv-separator") > 0 && format != "csv") {
         Complain("--csv-separator plati jen pro --format csv");
+        return kFailure;
+    }
+    if (options.csvRaw && format != "csv") {
+        Complain("--csv-raw plati jen pro --format csv");
+        return kFailure;
+    }
+    if (app.count("--title") > 0 && format != "html") {
+        Complain("--title plati jen pro --format html");
         return kFailure;
     }
     if (app.count("--width") > 0 && (options.width < 0 || options.width > 100000)) {

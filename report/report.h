@@ -219,9 +219,18 @@ size_t DisplayWidth(const std::string& text);
 // A cell's text in lines of at most width cells, broken at a space where
 // one is near the end, else between characters.
 std::vector<std::string> WrapCellText(const std::string& text, size_t width);
-// separator: ',' as RFC 4180 has it, or another (';' for a spreadsheet set
-// to a locale whose decimal mark is a comma; numbers keep their point).
-void WriteCsv(const Report& report, std::string* out, char separator = ',');
+struct CsvOptions {
+    // ',' as RFC 4180 has it, or another (';' for a spreadsheet set to a
+    // locale whose decimal mark is a comma; numbers keep their point).
+    char separator = ',';
+    // Texts byte for byte, for programs; else a text that starts like a
+    // formula (StartsLikeFormula) gets a leading "'", so that a spreadsheet
+    // shows it instead of running it.
+    bool raw = false;
+};
+// A text that starts with =, +, -, @, a tab or a CR.
+bool StartsLikeFormula(const std::string& text);
+void WriteCsv(const Report& report, std::string* out, const CsvOptions& options = CsvOptions());
 void WriteJson(const Report& report, std::string* out);
 // Both machines field by field: a table of the field, both values and B/A;
 // or JSON.

@@ -65,6 +65,35 @@ static lxw_error FinishSheet(Sheet* sheet)
     return worksheet_autofilter(sheet->worksheet, 0, 0, sheet->rows - 1, (lxw_col_t)(sheet->widths.size() - 1));
 }
 
+// While it lives, what the spreadsheet library writes to standard error (its
+// own English "[ERROR][packager.c:...]" lines) goes nowhere: the program
+// says what failed, in its words. glibc's stderr is a variable that may be
+// set; the descriptor 2 itself is left alone.
+class LibraryMessagesQuiet {
+public:
+    LibraryMessagesQuiet()
+    {
+        cookie_io_functions_t discard = {};
+        discard.write = [](void*, const char*, size_t size) -> ssize_t { return (ssize_t)size; };
+        sink = fopencookie(nullptr, "w", discard);
+        if (sink == nullptr) return;  // then the library's messages show; no harm else
+        saved = stderr;
+        stderr = sink;
+    }
+    ~LibraryMessagesQuiet()
+    {
+        if (sink == nullptr) return;
+        stderr = saved;
+        fclose(sink);
+    }
+    LibraryMessagesQuiet(const LibraryMessagesQuiet&) = delete;
+    LibraryMessagesQuiet& operator=(const LibraryMessagesQuiet&) = delete;
+
+private:
+    FILE* sink = nullptr;
+    FILE* saved = nullptr;
+};
+
 static lxw_error WriteSheets(const Report& report, lxw_workbook* workbook)
 {
     lxw_format* heading = workbook_add_format(workbook);
@@ -97,6 +126,24 @@ static lxw_error WriteSheets(const Report& report, lxw_workbook* workbook)
     return error;
 }
 
+// What failed, in the program's words: the system's cause where a file
+// operation failed, else the kind of fault.
+static std::string XlsxFault(lxw_error error, int cause)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "nedostatek pameti";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (cause != 0) return ErrorCause(cause);
+        return "chyba zapisu docasneho souboru";
+    default: return "chyba knihovny xlsxwriter " + std::to_string((int)error);
+    }
+}
+
 bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
 {
     // The library writes a file of its name; the report takes its bytes, so
@@ -114,10 +161,20 @@ bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
     // Rows go out as they are written, so 100,000 machines take little memory.
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(scratch.c_str(), &options);
-    lxw_error error = workbook == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : WriteSheets(report, workbook);
-    lxw_error closed = workbook == nullptr ? LXW_NO_ERROR : workbook_close(workbook);
-    if (error == LXW_NO_ERROR) error = closed;
+    // The library's own scratch files go where the workbook's does.
+    std::string scratchFolder = scratch.substr(0, scratch.rfind('/'));
+    options.tmpdir = &scratchFolder[0];
+    lxw_error error;
+    int cause = 0;  // the errno of a file operation that failed
+    {
+        LibraryMessagesQuiet quiet;
+        errno = 0;
+        lxw_workbook* workbook = workbook_new_opt(scratch.c_str(), &options);
+        error = workbook == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : WriteSheets(report, workbook);
+        lxw_error closed = workbook == nullptr ? LXW_NO_ERROR : workbook_close(workbook);
+        if (error == LXW_NO_ERROR) error = closed;
+        cause = errno;
+    }
     if (error == LXW_NO_ERROR) {
         std::ifstream in(scratch, std::ios::binary);
         std::stringstream bytes;
@@ -128,6 +185,6 @@ bool WriteXlsx(const Report& report, std::string* out, std::string* fault)
         }
         *out = bytes.str();
     }
-    if (error != LXW_NO_ERROR) *fault = std::string("tabulku nelze vytvorit (") + lxw_strerror(error) + ")";
+    if (error != LXW_NO_ERROR) *fault = "tabulku nelze vytvorit (" + XlsxFault(error, cause) + ")";
     return error == LXW_NO_ERROR;
 }

@@ -373,7 +373,9 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text, char sepa
 std::string Csv(const Report& report, char separator = ',')
 {
     std::string out;
-    WriteCsv(report, &out, separator);
+    CsvOptions options;
+    options.separator = separator;
+    WriteCsv(report, &out, options);
     return out;
 }
 
