@@ -41,6 +41,7 @@ static void AppendValue(const DataValue& value, const CsvOptions& options, std::
         AppendField(!options.raw && StartsLikeFormula(value.text) ? "'" + value.text : value.text, separator, out);
         break;
     case DataValue::kInteger: AppendField(std::to_string(value.integer), separator, out); break;
+    case DataValue::kDate: AppendField(DateText(value.integer, true), separator, out); break;
     case DataValue::kNumber: {
         std::to_chars_result end = std::to_chars(text, text + sizeof text, value.number);
         AppendField(std::string(text, end.ptr), separator, out);
@@ -60,7 +61,7 @@ static void AppendRecord(const std::vector<DataValue>& values, const CsvOptions&
 
 void WriteCsv(const Report& report, std::string* out, const CsvOptions& options)
 {
-    std::vector<std::string> columns = DataColumnNames(report);
+    std::vector<std::string> columns = WithCodeNames(DataColumnNames(report));
     bool withGroups = !report.summary.groupBy.empty();
     std::vector<std::string> groupColumns;
     if (withGroups) groupColumns = SummaryDataColumns(report.summary);

@@ -88,6 +88,7 @@ bool ReadResultFile(const std::string& path, MachineRecord* record, std::string*
     record->path = path;
     record->device = (uint64_t)info.st_dev;
     record->inode = (uint64_t)info.st_ino;
+    record->fileTime = (int64_t)info.st_mtime;
     DecodeMachine(record);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <CLI/CLI.hpp>
@@ -218,6 +219,46 @@ static int MakeDiff(const Options& options, std::string* text)
     return 0;
 }
 
+// The page's title by default: the names of the folders among the paths
+// ("lab"), or none when only files were named.
+static std::string FolderTitle(const std::vector<std::string>& paths)
+{
+    std::string title;
+    for (const std::string& path : paths) {
+        struct stat info;
+        if (path == "-" || stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        size_t slash = name.rfind('/');
+        if (slash != std::string::npos && name.size() > 1) name.erase(0, slash + 1);
+        if (name == "." || name == ".." || name == "/") {
+            // The folder's own name, not how it was reached.
+            char* real = realpath(path.c_str(), nullptr);
+            if (real != nullptr) {
+                std::string full = real;
+                free(real);
+                name = full == "/" ? full : full.substr(full.rfind('/') + 1);
+            }
+        }
+        if (!title.empty()) title += ", ";
+        title += SafeText(name);
+    }
+    return title;
+}
+
+// When the report is made: SOURCE_DATE_EPOCH where it is set (a report made
+// again from the same files reads the same), else now.
+static int64_t MadeTime()
+{
+    const char* epoch = getenv("SOURCE_DATE_EPOCH");
+    if (epoch != nullptr && *epoch != 0) {
+        char* end = nullptr;
+        long long seconds = strtoll(epoch, &end, 10);
+        if (*end == 0 && seconds >= 0) return seconds;
+    }
+    return (int64_t)time(nullptr);
+}
+
 // The report of the paths; 0, or the exit code of a failure.
 static int MakeReport(const Options& options, std::string* text, bool* skippedAny)
 {
@@ -258,6 +299,10 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
         return kFailure;
     }
     report.machines = std::move(inputs.machines);
+    report.filesRead = report.machines.size();
+    report.pathsSkipped = inputs.skipped.size();
+    report.madeTime = MadeTime();
+    report.title = options.title.empty() ? FolderTitle(options.paths) : SafeText(options.title);
     std::vector<const MachineRecord*> read;
     if (report.hasReference) read.push_back(&report.reference);
     for (const MachineRecord& machine : report.machines) read.push_back(&machine);
@@ -379,7 +424,7 @@ int main(int argc, char** argv)
         return kFailure;
     }
     if (!IsSortField(options.sortField)) {
-        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file") + ")");
+        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file, fileDate") + ")");
         return kFailure;
     }
     options.chosenColumns = app.count("--columns") > 0;

@@ -1,4 +1,5 @@
 #include "report/summary.h"
+#include <math.h>
 #include <stdio.h>
 #include <algorithm>
 #include <map>
@@ -141,13 +142,9 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
 std::string FigureText(int figure, const std::optional<double>& value)
 {
     if (!value) return "-";
-    char text[64];
+    if (figure != kCpuScoreFigure) return RateText(*value);
     // Whole numbers as they are; a median between two has one decimal.
-    if (*value == (double)(int64_t)*value)
-        snprintf(text, sizeof text, "%lld", (long long)*value);
-    else
-        snprintf(text, sizeof text, "%.1f", *value);
-    return text + TextOf(figure == kCpuScoreFigure ? kUnits.bytes : kBytesPerSecond.bytes);
+    return GroupedNumber(*value, *value == floor(*value) ? 0 : 1) + TextOf(kUnits.bytes);
 }
 
 std::string SummaryTitle(const Summary& summary)
@@ -232,6 +229,14 @@ DataValue NumberValue(double number)
     DataValue value;
     value.kind = DataValue::kNumber;
     value.number = number;
+    return value;
+}
+
+DataValue DateValue(int64_t time)
+{
+    DataValue value;
+    value.kind = DataValue::kDate;
+    value.integer = time;
     return value;
 }
 

@@ -14,7 +14,7 @@ struct MachineRecord;
 // A value of CSV, JSON or the spreadsheet: a text, a whole number, a number
 // (a ratio, a median) or none (a figure not measured, no ratio).
 struct DataValue {
-    enum Kind { kNone, kText, kInteger, kNumber };
+    enum Kind { kNone, kText, kInteger, kNumber, kDate };  // a date: integer, s since 1970 UTC
     Kind kind = kNone;
     std::string text;
     int64_t integer = 0;
@@ -23,6 +23,7 @@ struct DataValue {
 DataValue TextValue(const std::string& text);
 DataValue IntegerValue(int64_t number);
 DataValue NumberValue(double number);
+DataValue DateValue(int64_t time);
 struct ReportColumn;
 struct ReportCell;
 
