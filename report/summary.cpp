@@ -248,6 +248,23 @@ DataValue StatValue(const std::optional<double>& stat)
     return NumberValue(*stat);
 }
 
+std::string SummaryDataHeading(const Summary& summary, const std::string& column)
+{
+    if (column == "group") return summary.groupBy.empty() ? "Skupina" : summary.groupHeading;
+    if (column == "count") return "Pocet stroju";
+    static const char* const kStatHeadings[4] = {"zmereno", "min", "median", "max"};
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+        std::string field = kFigureFields[figure];
+        if (column.compare(0, field.size(), field) != 0) continue;
+        for (int stat = 0; stat < 4; ++stat)
+            if (column.substr(field.size()) == kStatSuffixes[stat]) {
+                const char* unit = stat == 0 ? "stroju" : figure == kCpuScoreFigure ? "jednotek" : "B/s";
+                return ColumnHeadingOf(field) + " " + kStatHeadings[stat] + " (" + unit + ")";
+            }
+    }
+    return column;
+}
+
 DataValue SummaryDataValue(const Summary& summary, size_t index, const std::string& column)
 {
     const SummaryGroup& group = summary.groups[index];

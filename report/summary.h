@@ -70,6 +70,10 @@ std::string FolderOf(const MachineRecord& machine);
 // ("cpuScoreMin"); and a group's value in one of them.
 std::vector<std::string> SummaryDataColumns(const Summary& summary);
 DataValue SummaryDataValue(const Summary& summary, size_t group, const std::string& column);
+// A summary column's heading in the workbook: "Pocet stroju", "Vykon
+// hlavniho procesoru median (jednotek)"; "group" is the field grouped by
+// ("Skupina" for the whole set).
+std::string SummaryDataHeading(const Summary& summary, const std::string& column);
 // A statistic as CSV, JSON and the spreadsheet write it: a whole number as
 // an integer, a median between two as a number; none for none.
 DataValue StatValue(const std::optional<double>& stat);
