@@ -243,7 +243,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     const std::string hostile = "<script>alert(1)</script><img src=x onerror=alert(2)>\u2190[2J";
     EXPECT_EQ(found["descriptions"][1], hostile);
     // A disk rate of 0 was not measured: a dash.
-    EXPECT_EQ(found["blockRates"].get<Texts>(), (Texts{"5242880 B/s", "5242880 B/s", "5242880 B/s", "-", "5242880 B/s"}));
+    EXPECT_EQ(found["blockRates"].get<Texts>(), (Texts{"5.00 MB/s", "5.00 MB/s", "5.00 MB/s", "-", "5.00 MB/s"}));
     const struct {
         int column;
         const char* order;
@@ -298,7 +298,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
          {"50 B/s", "40 B/s", "30 B/s", "20 B/s", "10 B/s"}},
         {"chart-diskBlockRate",
          {"lab/B.RES", "lab/D.RES", "lab/A.RES", "lab/E.RES", "lab/C.RES"},
-         {"5242880 B/s", "5242880 B/s", "5242880 B/s", "5242880 B/s", "nezmereno"}},
+         {"5.00 MB/s", "5.00 MB/s", "5.00 MB/s", "5.00 MB/s", "nezmereno"}},
     };
     for (size_t c = 0; c < 3; ++c) {
         const nlohmann::json& chart = found["charts"][c];
@@ -526,7 +526,7 @@ TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
     ASSERT_NE(npu, nullptr);
     EXPECT_EQ(found["table"][0].get<Texts>(),
               (Texts{"lab/b/3.RES", TextOf(CodeName(Field("detectedNpu"), 0)),
-                     "15168 kB", "32 kB", "32 kB", "5000 jednotek", "-"}));
+                     "15\u202F168 kB", "32 kB", "32 kB", "5\u202F000 jednotek", "-"}));
     EXPECT_EQ(found["table"][1][2], "777 kB");
     EXPECT_EQ(found["table"][2][1], TextOf(npu));
 

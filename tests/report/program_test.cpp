@@ -78,7 +78,7 @@ TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode1)
                              }));
     // The readable file is still reported.
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
-    EXPECT_NE(run.out.find("\r\nA.RES,4,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\r\nA.RES,"), std::string::npos) << run.out;
 }
 
 TEST(ReportProgram, UnreadableFilesAndFoldersAreSkippedWithTheirReason)
@@ -124,7 +124,7 @@ TEST(ReportProgram, BadOptionsAreNamed)
         std::string message;
     } cases[] = {
         {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html, xlsx)\n"},
-        {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
+        {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, fileDate, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
         {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --bogus\n"},
         {{"A.RES", "--format"}, "korvanek-report: chybna volba: --format potrebuje hodnotu\n"},
@@ -208,8 +208,8 @@ TEST(ReportProgram, TheTableFitsTheTerminalItGoesTo)
         EXPECT_EQ(run.exitCode, 0) << run.out;
         EXPECT_LE(WidestLine(run.out), c.widest) << run.out;
         EXPECT_GE(WidestLine(run.out), c.widest - 12) << "bands use the width: " << run.out;
-        EXPECT_NE(run.out.find("22369508 jednotek"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("lab/A.RES  Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"), std::string::npos)
+        EXPECT_NE(run.out.find("22\u202F369\u202F508 jednotek"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("  Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"), std::string::npos)
             << run.out;
     }
     ReportRun whole = RunReportOnTerminal({"--width", "0", "lab"}, folder.root, 80);

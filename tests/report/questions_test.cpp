@@ -97,9 +97,14 @@ TEST(ReportWhere, ABadExpressionSaysWhatIsWrongAndEndsWith2)
         const char* fault;
     } cases[] = {
         {"cpuScore", "chybi operator (< <= = != >= > ~ !~)"},
-        {"speed>3", "nezname pole speed (folder, file, selectedCpuClass, "},
+        {"speed>3", "nezname pole speed (folder, file, fileDate, selectedCpuClass, "},
         {">3", "chybi pole pred >"},
         {"cpuScore>", "chybi hodnota za >"},
+        {"cpuScore=", "chybi hodnota za ="},  // only a text may be empty
+        {"machineDescription~", "chybi hodnota za ~"},
+        {"fileDate>=2027-13-01", "hodnota 2027-13-01 neni datum (RRRR-MM-DD, RRRR-MM-DD HH:MM)"},
+        {"fileDate<yesterday", "hodnota yesterday neni datum"},
+        {"fileDate=2027-01-02T25:00", "hodnota 2027-01-02T25:00 neni datum"},
         {"cpuScore>fast", "hodnota fast neni cislo"},
         {"cpuScore>>3", "hodnota >3 neni cislo"},
         {"cpuScore~12", "cpuScore je cislo: ~ plati jen pro texty"},
@@ -134,7 +139,7 @@ TEST(ReportColumnsOption, ChoosesAndOrdersOrSaysWhatIsWrong)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"--columns", "file,speed"}, "chybny seznam --columns: neznamy sloupec speed (file, selectedCpuClass, "},
+        {{"--columns", "file,speed"}, "chybny seznam --columns: neznamy sloupec speed (file, fileDate, selectedCpuClass, "},
         {{"--columns", "file,,cpuScore"}, "chybny seznam --columns: prazdne jmeno sloupce"},
         {{"--columns", "file,cpuScore,file"}, "chybny seznam --columns: sloupec file je zadan vicekrat"},
         {{"--columns", "cpuScoreRatio"}, "chybny seznam --columns: cpuScoreRatio potrebuje --reference"},
@@ -142,6 +147,8 @@ TEST(ReportColumnsOption, ChoosesAndOrdersOrSaysWhatIsWrong)
         {{"--csv-separator", ";;", "--format", "csv"}, "chybny oddelovac CSV: ;; (jeden znak"},
         {{"--csv-separator", ";"}, "--csv-separator plati jen pro --format csv"},
         {{"--scale", "log", "--format", "csv"}, "--scale plati jen pro --format html"},
+        {{"--csv-raw", "--format", "json"}, "--csv-raw plati jen pro --format csv"},
+        {{"--title", "Ucebna 3"}, "--title plati jen pro --format html"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -195,11 +202,11 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
     EXPECT_NE(line("Pole ").find("A: lab/xt/PC1.RES"), std::string::npos) << table.out;
     std::string cpu = line("Vykon hlavniho procesoru ");
     EXPECT_NE(cpu.find("900 jednotek"), std::string::npos) << table.out;
-    EXPECT_NE(cpu.find("60000 jednotek"), std::string::npos) << table.out;
+    EXPECT_NE(cpu.find("60\u202F000 jednotek"), std::string::npos) << table.out;
     EXPECT_NE(cpu.find("66.7x"), std::string::npos) << table.out;
-    EXPECT_TRUE(std::regex_search(line("Prenosova rychlost HDD po bytech "), std::regex("  2000 B/s +- +- +ruzne$")))
+    EXPECT_TRUE(std::regex_search(line("Prenosova rychlost HDD po bytech "), std::regex("  1.95 KB/s +- +- +ruzne$")))
         << "B not measured, so no ratio: " << table.out;
-    EXPECT_TRUE(std::regex_search(line("Velikost pameti XMS "), std::regex("  0 kB +3072 kB +- +ruzne$"))) << table.out;
+    EXPECT_TRUE(std::regex_search(line("Velikost pameti XMS "), std::regex("  0 kB +3\u202F072 kB +- +ruzne$"))) << table.out;
 
     const struct {
         std::vector<std::string> arguments;

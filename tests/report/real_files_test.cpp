@@ -84,8 +84,8 @@ TEST(ReportOfRealFiles, TableOfALinuxAndADosBoxTestRun)
         std::string dosRow = LineWith(table.out, "lab/dos/" + dosFile.first);
         ASSERT_NE(dosRow, "") << table.out;
         // DOSBox's machine: its XMS, 640 KB, S3 VBE 2.0 with 2 MB, all seventeen modes.
-        for (const char* text : {"DOSBox 0.74, S3 Trio64", "Pentium 1-4", "80386 a vyssi", "15168 kB", "640 kB",
-                                 "2048 kB", "2.0", "S3 Incorporated. Trio64", "17/17", "32768 B/s", "5242880 B/s"})
+        for (const char* text : {"DOSBox 0.74, S3 Trio64", "Pentium 1-4", "80386 a vyssi", "15\u202F168 kB", "640 kB",
+                                 "2\u202F048 kB", "2.0", "S3 Incorporated. Trio64", "17/17", "32.0 KB/s", "5.00 MB/s"})
             EXPECT_NE(dosRow.find(text), std::string::npos) << text << " in " << dosRow;
         EXPECT_NE(dosRow.find(std::to_string(S32At(dosFile.second, 802)) + " jednotek"), std::string::npos) << dosRow;
     } else {
