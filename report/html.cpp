@@ -490,9 +490,13 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
                 row["low"] = Percent(std::max(0.0, BarFraction(axis, *stats.minimum)));
                 row["bar"] = Percent(std::max(0.0, BarFraction(axis, *stats.median)));
                 row["high"] = Percent(std::max(0.0, BarFraction(axis, *stats.maximum)));
-                row["text"] = FigureText(figureChart.figure, stats.median) + " (" +
-                              FigureText(figureChart.figure, stats.minimum) + " az " +
-                              FigureText(figureChart.figure, stats.maximum) + ")";
+                // The span's ends without the score's unit; a rate's each in its own.
+                auto end = [&](double value) {
+                    return figureChart.figure == kCpuScoreFigure ? GroupedNumber(value, 0)
+                                                                 : FigureText(figureChart.figure, value);
+                };
+                row["text"] = FigureText(figureChart.figure, stats.median) + " (" + end(*stats.minimum) + " az " +
+                              end(*stats.maximum) + ")";
             } else {
                 row["text"] = "nezmereno";
             }

@@ -192,7 +192,6 @@ struct ColumnSpec {
 // In the order of the table; DataColumnNames has the file's.
 static const ColumnSpec kColumns[] = {
     {kFileColumn, "file", nullptr, "Soubor", nullptr, 0, true, nullptr},
-    {kDateColumn, "fileDate", nullptr, "Datum souboru", nullptr, 0, true, nullptr},
     {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0, true, nullptr},
     {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
     {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
@@ -211,6 +210,7 @@ static const ColumnSpec kColumns[] = {
     {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0, true, "B"},
     {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2, true, "B/s"},
     {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3, true, "B/s"},
+    {kDateColumn, "fileDate", nullptr, "Datum souboru", nullptr, 0, true, nullptr},
     {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false, nullptr},
     {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false, nullptr},
     {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false, nullptr},

@@ -133,23 +133,23 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
 {
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines())));
     std::vector<std::string> headings = {
-        "Soubor", "Datum souboru", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Velikost pameti XMS",
+        "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Velikost pameti XMS",
         "Velikost konvencni pameti", "Velikost VRAM", "Verze VESA BIOSu", "Vyrobce VGA / BIOS", "Video rezimy VESA",
         "Kapacita aktualniho disku", "Volne misto na HDD", "Prenosova rychlost HDD po bytech",
-        "Prenosova rychlost HDD po KB"};
+        "Prenosova rychlost HDD po KB", "Datum souboru"};
     EXPECT_EQ(cells.headings, headings);
     ASSERT_EQ(cells.rows.size(), 2u);
     // Thousands apart by a narrow no-break space, rates in the unit their size calls for.
-    std::vector<std::string> first = {"lab/P133.RES", "2027-01-02 14:03", "P133, 64 MB RAM", "Pentium 1-4",
-                                      "80386 a vyssi", "1\u202F242\u202F778 jednotek", "15\u202F168 kB", "640 kB",
-                                      "2\u202F048 kB", "2.0", "S3 Incorporated. Trio64", "2/17", "1\u202F015 MB",
-                                      "251 MB", "32.0 KB/s", "5.00 MB/s"};
+    std::vector<std::string> first = {"lab/P133.RES", "P133, 64 MB RAM", "Pentium 1-4", "80386 a vyssi",
+                                      "1\u202F242\u202F778 jednotek", "15\u202F168 kB", "640 kB", "2\u202F048 kB",
+                                      "2.0", "S3 Incorporated. Trio64", "2/17", "1\u202F015 MB", "251 MB",
+                                      "32.0 KB/s", "5.00 MB/s", "2027-01-02 14:03"};
     // Codes without a name show nothing and 0110h is 1.16, as on the viewer; a
     // capacity of -1 is DOS's answer for an invalid drive.
-    std::vector<std::string> edge = {"lab/EDGE.RES", "1970-01-01 00:00", "", "", "", "-7 jednotek",
-                                     "65\u202F535 kB", "0 kB", "-2\u202F147\u202F483\u202F648 kB", "1.16", "",
-                                     "0/17", "neplatny", "1 MB", "2\u202F048 MB/s",
-                                     "-"};  // a rate of 0 was not measured
+    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65\u202F535 kB", "0 kB",
+                                     "-2\u202F147\u202F483\u202F648 kB", "1.16", "", "0/17", "neplatny", "1 MB",
+                                     "2\u202F048 MB/s", "-",  // a rate of 0 was not measured
+                                     "1970-01-01 00:00"};
     EXPECT_EQ(cells.rows[0], first);
     EXPECT_EQ(cells.rows[1], edge);
 }
@@ -160,11 +160,11 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
                                       "ref/REF.RES");
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(cells.rows.size(), 2u);
-    EXPECT_EQ(cells.rows[0][5], "1\u202F242\u202F778 jednotek (2.4x)");
-    EXPECT_EQ(cells.rows[0][14], "32.0 KB/s (-)") << "a zero reference rate gives no ratio";
-    EXPECT_EQ(cells.rows[0][15], "5.00 MB/s (1.0x)");
-    EXPECT_EQ(cells.rows[1][5], "-7 jednotek (-0.000014x)");
-    EXPECT_EQ(cells.rows[1][15], "-") << "a rate not measured has no ratio";
+    EXPECT_EQ(cells.rows[0][4], "1\u202F242\u202F778 jednotek (2.4x)");
+    EXPECT_EQ(cells.rows[0][13], "32.0 KB/s (-)") << "a zero reference rate gives no ratio";
+    EXPECT_EQ(cells.rows[0][14], "5.00 MB/s (1.0x)");
+    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
+    EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
@@ -664,7 +664,7 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     // Without a choice the figure's cell carries its ratio.
     report.columns.clear();
     text = Table(report);
-    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][5], "1\u202F242\u202F778 jednotek (2.0x)");
+    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1\u202F242\u202F778 jednotek (2.0x)");
 }
 
 TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)

@@ -375,7 +375,7 @@ TEST_F(ReportPageInChromium, EveryMachineHasAVisibleBarOnEitherAxis)
         double line = std::stod(grid.substr(open + 5));
         EXPECT_NEAR(line, 100 * chart["rows"][1]["bar"].get<double>() / chart["rows"][1]["track"].get<double>(), 0.5)
             << grid;
-        EXPECT_EQ(chart["rows"][1]["value"], "447390 jednotek (1.0x)");
+        EXPECT_EQ(chart["rows"][1]["value"], "447\u202F390 jednotek (1.0x)");
     }
 }
 
@@ -485,7 +485,7 @@ TEST_F(ReportPageInChromium, AFleetShowsTheEndsOfEachChart)
     EXPECT_EQ(skipped(disk), 250u - 40);
     EXPECT_NE(disk["caption"].get<std::string>().find("Referencni stroj tuto hodnotu nema zmerenu"), std::string::npos);
     for (const nlohmann::json& row : disk["rows"]) EXPECT_FALSE(row["bar"].is_null()) << row["label"];
-    EXPECT_EQ(disk["rows"].back()["value"], "20000 B/s (-)") << "the reference machine's rate was not measured";
+    EXPECT_EQ(disk["rows"].back()["value"], "19.5 KB/s (-)") << "the reference machine's rate was not measured";
 
     // Sorted by file, the charts show the table's first and last machines.
     const nlohmann::json& click = found["clicks"][0];
@@ -537,16 +537,16 @@ TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
     ASSERT_EQ(found["summary"]["rows"].size(), 2u);
     Texts a = found["summary"]["rows"][0].get<Texts>(), b = found["summary"]["rows"][1].get<Texts>();
     ASSERT_EQ(a.size(), 11u);
-    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1000 jednotek", "2000 jednotek", "3000 jednotek"}));
+    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1\u202F000 jednotek", "2\u202F000 jednotek", "3\u202F000 jednotek"}));
     EXPECT_EQ((Texts{b[0], b[1], b[8], b[9], b[10]}), (Texts{"lab/b", "1", "-", "-", "-"})) << "a block rate not measured";
 
     // Each chart: the groups, highest median first, then the machines.
     const nlohmann::json& cpu = found["charts"][0];
     ASSERT_EQ(cpu["groups"].size(), 2u);
     EXPECT_EQ(cpu["groups"][0]["label"], "lab/b (1)");
-    EXPECT_EQ(cpu["groups"][0]["value"], "5000 jednotek (5000 az 5000)");
+    EXPECT_EQ(cpu["groups"][0]["value"], "5\u202F000 jednotek (5\u202F000 az 5\u202F000)");
     EXPECT_EQ(cpu["groups"][1]["label"], "lab/a (2)");
-    EXPECT_EQ(cpu["groups"][1]["value"], "2000 jednotek (1000 az 3000)");
+    EXPECT_EQ(cpu["groups"][1]["value"], "2\u202F000 jednotek (1\u202F000 az 3\u202F000)");
     EXPECT_TRUE(cpu["groups"][1]["bar"]);
     EXPECT_TRUE(cpu["groups"][1]["span"]);
     EXPECT_EQ(ChartLabels(cpu), (Texts{"B3", "A2", "A1"}));
