@@ -138,7 +138,7 @@ std::string RateText(double bytesPerSecond)
         bool whole = bytesPerSecond == floor(bytesPerSecond);
         return GroupedNumber(bytesPerSecond, whole ? 0 : 1) + " B/s";
     }
-    bool megabytes = size >= 1024.0 * 1024;
+    bool megabytes = size >= 1023.5 * 1024;  // what would round to 1 024 KB/s is 1.00 MB/s
     double value = bytesPerSecond / (megabytes ? 1024.0 * 1024 : 1024.0);
     // Three significant digits: the rates come from a clock of 18.2 ticks a second.
     double shown = fabs(value);

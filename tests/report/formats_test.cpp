@@ -667,6 +667,100 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1\u202F242\u202F778 jednotek (2.0x)");
 }
 
+// A spreadsheet opening the CSV would run a text that starts like a
+// formula: by default it gets a leading "'"; raw CSV keeps every byte, and
+// numbers (a negative one too) are never touched.
+TEST(ReportCsv, TextsThatStartLikeAFormulaGetAQuoteUnlessRaw)
+{
+    const struct {
+        std::string description;
+        std::string shown;  // the CSV field by default
+    } cases[] = {
+        {"=HYPERLINK(\"http://x.cz\";\"klik\")", "'=HYPERLINK(\"http://x.cz\";\"klik\")"},
+        {"+SUM(A1:A9)", "'+SUM(A1:A9)"},
+        {"-2", "'-2"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"Pentium =1+1", "Pentium =1+1"},
+        {" =1+1", " =1+1"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        MachineRecord machine = Machine(ResultBytes().Description(c.description).Oem(c.description)
+                                            .S32(layout::kCpuScore, -7).S32(layout::kVideoMemoryKb, INT32_MIN),
+                                        c.description.empty() ? "=cmd.RES" : "lab/P.RES");
+        Report report = ReportOf({machine});
+        std::vector<std::vector<std::string>> records = ReadCsv(Csv(report));
+        ASSERT_EQ(records.size(), 2u) << c.description;
+        const std::vector<std::string>& names = records[0];
+        auto field = [&](const std::vector<std::vector<std::string>>& csv, const char* name) {
+            return csv[1][std::find(names.begin(), names.end(), name) - names.begin()];
+        };
+        EXPECT_EQ(field(records, "machineDescription"), c.shown);
+        EXPECT_EQ(field(records, "vesaOemName"), c.shown);
+        EXPECT_EQ(field(records, "cpuScore"), "-7") << "a negative number is a number";
+        EXPECT_EQ(field(records, "videoMemoryKb"), "-2147483648");
+        if (c.description.empty()) EXPECT_EQ(field(records, "file"), "'=cmd.RES") << "a file's name too";
+
+        CsvOptions raw;
+        raw.raw = true;
+        std::string text;
+        WriteCsv(report, &text, raw);
+        std::vector<std::vector<std::string>> exact = ReadCsv(text);
+        EXPECT_EQ(field(exact, "machineDescription"), c.description) << "--csv-raw keeps the bytes";
+        if (c.description.empty()) EXPECT_EQ(field(exact, "file"), "=cmd.RES");
+    }
+    // A tab or a CR cannot start a decoded text (they are CP437 glyphs), but would be one too.
+    for (const char* text : {"\tx", "\rx", "=", "+", "-", "@"}) EXPECT_TRUE(StartsLikeFormula(text)) << text;
+    for (const char* text : {"", "x=1", " -1", "0x101 0x103", "2027-01-02T14:03:12+01:00"})
+        EXPECT_FALSE(StartsLikeFormula(text)) << text;
+}
+
+TEST(ReportNumbers, ThousandsGroupedAndRatesInTheUnitTheirSizeCallsFor)
+{
+    const std::string thin = "\u202F";  // a narrow no-break space, one cell wide
+    const struct {
+        double value;
+        int decimals;
+        std::string text;
+    } grouped[] = {
+        {0, 0, "0"},
+        {999, 0, "999"},
+        {1000, 0, "1" + thin + "000"},
+        {-1000, 0, "-1" + thin + "000"},
+        {-999, 0, "-999"},
+        {1242778, 0, "1" + thin + "242" + thin + "778"},
+        {-2147483648.0, 0, "-2" + thin + "147" + thin + "483" + thin + "648"},
+        {1000.5, 1, "1" + thin + "000.5"},
+        {123456.25, 2, "123" + thin + "456.25"},
+    };
+    for (const auto& c : grouped) EXPECT_EQ(GroupedNumber(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(DisplayWidth(GroupedNumber(1242778, 0)), 9u);
+
+    const struct {
+        double bytesPerSecond;
+        std::string text;
+    } rates[] = {
+        {1, "1 B/s"},
+        {-5, "-5 B/s"},  // a damaged file's number, as it is
+        {512.5, "512.5 B/s"},  // a median between two
+        {1023, "1" + thin + "023 B/s"},
+        {1024, "1.00 KB/s"},
+        {2000, "1.95 KB/s"},
+        {10234, "9.99 KB/s"},
+        {10235, "10.0 KB/s"},
+        {32768, "32.0 KB/s"},
+        {102400, "100 KB/s"},
+        {1047552, "1" + thin + "023 KB/s"},
+        {1048575, "1.00 MB/s"},  // not "1 024 KB/s"
+        {5242880, "5.00 MB/s"},
+        {10485760, "10.0 MB/s"},
+        {2147483647, "2" + thin + "048 MB/s"},
+    };
+    for (const auto& c : rates) EXPECT_EQ(RateText(c.bytesPerSecond), c.text) << c.bytesPerSecond;
+}
+
 TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
 {
     Report report = ReportOf({Machine(ResultBytes().Description("a;b, c").S32(layout::kCpuScore, 5), "x;y.RES")});
@@ -756,6 +850,75 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
     EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1\u202F242\u202F778 jednotek", "-7 jednotek"}));
     EXPECT_EQ(data["charts"][0]["bars"][1], -1);
+}
+
+// Without a width (a file, a pipe) each machine is one line, and a text
+// longer than its column's share is cut in the middle: one long description
+// does not make every line as wide. CSV and JSON keep the whole text.
+TEST(ReportTable, WithoutAWidthALongTextIsCutInTheMiddle)
+{
+    std::string longest = "Skolni ucebna";
+    while (longest.size() < 240) longest += " informatiky";
+    longest += ", PC 14";  // what tells the machines apart, at the end
+    std::string wide;  // 22 wide characters, 44 cells
+    for (int i = 0; i < 11; ++i) wide += "\u4E2D\u6587";
+    const std::string forty(40, 'x');
+    std::string path = "lab";
+    while (path.size() < 60) path += "/podadresar";
+    path += "/0V7_482_.0AE";
+    std::vector<MachineRecord> machines = {Machine(ResultBytes().Description(longest), "lab/A.RES"),
+                                           Machine(ResultBytes().Description(forty), path)};
+    Report report = ReportOf(machines);
+    report.columns = {"file", "machineDescription", "cpuScore"};
+    std::string table = Table(report);
+    TableCells cells = ReadTable(table);
+    ASSERT_EQ(cells.rows.size(), 2u) << table;
+    const struct {
+        size_t row;
+        std::string description, file;
+    } cases[] = {
+        {0, "Skolni ucebna inform\u2026 informatiky, PC 14", "lab/A.RES"},
+        {1, forty, path.substr(0, 20) + "\u2026" + path.substr(path.size() - 19)},  // 40 cells fit whole
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cells.rows[c.row][1], c.description) << c.row;
+        EXPECT_LE(DisplayWidth(cells.rows[c.row][1]), 40u);
+        EXPECT_EQ(cells.rows[c.row][0], c.file) << c.row;
+    }
+    // Wide characters by the cells they take: 20 and 18, with the "…" 39 of 40.
+    const std::string wideCut = "\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u2026"
+                                "\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587";
+    for (const std::string& line : Lines(table)) EXPECT_LE(DisplayWidth(line), 40u + 2 + 40 + 2 + 20) << line;
+    Report wideReport = ReportOf({Machine(ResultBytes().Description("B"), wide)});
+    wideReport.columns = report.columns;
+    std::string wideTable = Table(wideReport);
+    EXPECT_EQ(Lines(wideTable)[3].rfind(wideCut + "  B  ", 0), 0u) << wideTable;
+    EXPECT_EQ(ReadCsv(Csv(report))[1][1], longest) << "CSV keeps the whole text";
+    EXPECT_EQ(Json(report)[0]["machineDescription"], longest);
+}
+
+// The page says what it was made from: its title, when, the files read and
+// skipped; an invalid drive is said to be one.
+TEST(ReportHtml, SaysWhatItWasMadeFrom)
+{
+    Report report = ReportOf(TwoMachines());
+    report.title = "Ucebna <3> & \"lab\"";
+    report.madeTime = 1798898592;
+    report.filesRead = 2;
+    report.pathsSkipped = 1;
+    std::string page = Html(report);
+    EXPECT_NE(page.find("<title>Ucebna &lt;3&gt; &amp; &quot;lab&quot;</title>"), std::string::npos) << page.substr(0, 900);
+    EXPECT_NE(page.find("<h1>Ucebna &lt;3&gt; &amp; &quot;lab&quot;</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"made\">Vytvoreno 2027-01-02 14:03 +00:00 z 2 prectenych souboru, preskoceno: 1.</p>"),
+              std::string::npos);
+    report.title.clear();
+    EXPECT_NE(Html(report).find("<h1>Vysledky mereni</h1>"), std::string::npos) << "no title: the viewer's";
+
+    nlohmann::json data = PageData(page);
+    int capacity = ColumnOfSortField(Report(), "diskCapacity"), date = ColumnOfSortField(Report(), "fileDate");
+    EXPECT_EQ(data["cells"][capacity]["texts"], nlohmann::json::array({"1\u202F015 MB", "neplatny"}));
+    EXPECT_EQ(data["cells"][date]["texts"], nlohmann::json::array({"2027-01-02 14:03", "1970-01-01 00:00"}));
+    EXPECT_EQ(data["cells"][date]["numbers"], nlohmann::json::array({1798898592, 0})) << "sorted by the time";
 }
 
 TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
