@@ -53,6 +53,45 @@ TEST(ReportProgram, DirectoriesAreSearchedForResultsFilesOnly)
     EXPECT_EQ(JsonFiles(run), (std::vector<std::string>{"lab/A.RES", "lab/deeper/still/B.RES", "lab/Z.RES"}));
 }
 
+// A file of another size whose name has the form the PC gives a results
+// file (eight characters, a dot, three) is a damaged one: named, and the
+// exit code says so. Other files of other sizes are not results files.
+TEST(ReportProgram, AFolderNamesItsDamagedResultsFilesOnly)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes());
+    const struct {
+        const char* path;
+        size_t size;
+        bool named;
+    } cases[] = {
+        {"lab/0V7_482_.0AE", 805, true},
+        {"lab/sub/_____82_.0__", 0, true},
+        {"lab/S3I.482_.1_7", 1612, true},  // a dot from the maker's text in the first eight
+        {"lab/abcdefgh.ijk", 807, true},
+        {"lab/A.RES.bak", 805, false},
+        {"lab/notes.txt", 2, false},
+        {"lab/ABCD-FGH.IJK", 805, false},   // - is never in such a name
+        {"lab/ABCDEFGHI.JK", 805, false},   // the dot elsewhere
+        {"lab/ABCDEFGH.IJKL", 805, false},  // 8.4
+        {"lab/ABCDEFGHIJKL", 805, false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        folder.Write(c.path, std::vector<uint8_t>(c.size, 0));
+        if (c.named)
+            expected.push_back(std::string("korvanek-report: ") + c.path + ": ma nespravnou velikost (" +
+                               std::to_string(c.size) + " B, ne 806 B)");
+    }
+    ReportRun run = RunReport({"--format", "csv", "lab"}, folder.root);
+    EXPECT_EQ(run.exitCode, 1) << "a damaged results file is a skipped path";
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> named = ErrLines(run);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+}
+
 TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode1)
 {
     ScratchFolder folder;
