@@ -92,6 +92,49 @@ TEST(ReportProgram, AFolderNamesItsDamagedResultsFilesOnly)
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
 }
 
+// The page's title is --title or the folders' names; it says when it was
+// made (SOURCE_DATE_EPOCH where set: made again from the same files, it is
+// the same page) and how many files it read and skipped.
+TEST(ReportProgram, ThePageSaysWhatItWasMadeFrom)
+{
+    setenv("TZ", "UTC0", 1);
+    setenv("SOURCE_DATE_EPOCH", "1798898592", 1);  // 2027-01-02 14:03:12 UTC
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes());
+    folder.Write("lab/B.RES", ResultBytes());
+    folder.Write("lab/0V7_482_.0AE", std::vector<uint8_t>(805, 0));
+    folder.Write("other/C.RES", ResultBytes());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string folder;
+        std::string title;
+        std::string made;
+    } cases[] = {
+        {{"lab"}, ".", "lab", "z 2 prectenych souboru, preskoceno: 1."},
+        {{"lab//"}, ".", "lab", "z 2 prectenych souboru, preskoceno: 1."},
+        {{"."}, "lab", "lab", "z 2 prectenych souboru, preskoceno: 1."},
+        {{"lab", "other"}, ".", "lab, other", "z 3 prectenych souboru, preskoceno: 1."},
+        {{"lab/A.RES", "missing.res"}, ".", "Vysledky mereni", "z 1 prectenych souboru, preskoceno: 1."},
+        {{"--title", "Ucebna 3 <b>", "lab"}, ".", "Ucebna 3 &lt;b&gt;", "z 2 prectenych souboru, preskoceno: 1."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--format", "html"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ReportRun run = RunReport(arguments, c.folder == "." ? folder.root : folder.Path(c.folder));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.out.find("<title>" + c.title + "</title>"), std::string::npos) << c.title;
+        EXPECT_NE(run.out.find("<h1>" + c.title + "</h1>"), std::string::npos) << c.title;
+        EXPECT_NE(run.out.find("<p id=\"made\">Vytvoreno 2027-01-02 14:03 +00:00 " + c.made + "</p>"), std::string::npos)
+            << c.made;
+        EXPECT_EQ(RunReport(arguments, c.folder == "." ? folder.root : folder.Path(c.folder)).out, run.out)
+            << "made again, the same page";
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
+    ReportRun now = RunReport({"--format", "html", "lab"}, folder.root);
+    EXPECT_EQ(now.out.find("Vytvoreno 2027-01-02 14:03 "), std::string::npos) << "without it, the time it was made";
+    EXPECT_NE(now.out.find("<p id=\"made\">Vytvoreno 20"), std::string::npos);
+}
+
 TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode1)
 {
     ScratchFolder folder;
