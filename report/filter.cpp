@@ -75,6 +75,7 @@ static bool ParseDate(const std::string& text, double* start, double* end)
         if (precision == 0 || *rest != 0) return false;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
+    struct tm check = {};
     auto localTime = [&](int addDays, int addSeconds) {
         struct tm at = when;
         at.tm_year = year - 1900;
@@ -84,9 +85,12 @@ static bool ParseDate(const std::string& text, double* start, double* end)
         at.tm_min = minute;
         at.tm_sec = second + addSeconds;
         at.tm_isdst = -1;
-        return (double)mktime(&at);
+        double seconds = (double)mktime(&at);
+        check = at;
+        return seconds;
     };
     *start = localTime(0, 0);
+    if (check.tm_mday != day || check.tm_mon != month - 1) return false;  // 2027-02-30 is no day
     *end = precision == 0 ? localTime(1, 0) : localTime(0, precision == 1 ? 60 : 1);
     return true;
 }

@@ -32,7 +32,7 @@ DataValue StatValue(const std::optional<double>& stat);
 std::optional<double> Median(std::vector<double>* numbers);
 
 // A figure's statistic as the table and the page show it, with its unit:
-// "447390 jednotek", "32768.5 B/s"; "-" for none.
+// "447 390 jednotek", "1 000.5 jednotek", "32.0 KB/s" (RateText); "-" for none.
 std::string FigureText(int figure, const std::optional<double>& value);
 
 // The summary as a grid for the table and the page: "Souhrn podle: ..." or

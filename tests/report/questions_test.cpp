@@ -180,6 +180,7 @@ TEST(ReportWhere, ABadExpressionSaysWhatIsWrongAndEndsWith2)
         {"machineDescription~", "chybi hodnota za ~"},
         {"fileDate>=2027-13-01", "hodnota 2027-13-01 neni datum (RRRR-MM-DD, RRRR-MM-DD HH:MM)"},
         {"fileDate<yesterday", "hodnota yesterday neni datum"},
+        {"fileDate=2027-02-29", "hodnota 2027-02-29 neni datum"},
         {"fileDate=2027-01-02T25:00", "hodnota 2027-01-02T25:00 neni datum"},
         {"cpuScore>fast", "hodnota fast neni cislo"},
         {"cpuScore>>3", "hodnota >3 neni cislo"},
