@@ -5,7 +5,9 @@
 // the page does the clicks and leaves its findings in the page's DOM, which
 // Chromium prints (--dump-dom) once the scripts have run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <math.h>
@@ -223,9 +225,20 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
                                   .S32(layout::kCpuScore, 400)
                                   .S32(layout::kDiskByteRate, 10));
     folder.Write("lab/E.RES", ResultBytes().Description("").S32(layout::kCpuScore, -5).S32(layout::kDiskByteRate, 30));
+    // The files' dates: the page sorts them by the time, not by their text
+    // (A's and C's read the same minute, 2027-01-02 14:03).
+    const std::pair<const char*, time_t> dates[] = {{"lab/A.RES", 1798898620}, {"lab/B.RES", 946684800},
+                                                    {"lab/C.RES", 1798898592}, {"lab/D.RES", 1000000000},
+                                                    {"lab/E.RES", 1798761600}};
+    for (const auto& date : dates) {
+        struct timespec times[2] = {{date.second, 0}, {date.second, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.Path(date.first).c_str(), times, 0), 0);
+    }
     ReportRun run = RunReport({"--format", "html", "-o", "page.html", "lab"}, folder.root);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 13});
+    const int fileDate = ColumnOfSortField(Report(), "fileDate");
+    nlohmann::json found =
+        ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 13, fileDate});
     ASSERT_FALSE(found.is_null());
 
     EXPECT_EQ(found["errors"], nlohmann::json::array()) << "script errors";
@@ -258,6 +271,8 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
         {1, "ascending", {"lab/E.RES", "lab/D.RES", "lab/B.RES", "lab/A.RES", "lab/C.RES"}},
         // Numbers start highest first.
         {13, "descending", {"lab/C.RES", "lab/B.RES", "lab/E.RES", "lab/A.RES", "lab/D.RES"}},
+        // The newest file first.
+        {fileDate, "descending", {"lab/A.RES", "lab/C.RES", "lab/E.RES", "lab/D.RES", "lab/B.RES"}},
     };
     ASSERT_EQ(found["clicks"].size(), sizeof clicks / sizeof clicks[0]);
     // The labels by file: the description, cut in the middle; the file name for none.
