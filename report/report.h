@@ -265,7 +265,7 @@ struct DiffLine {
 };
 struct MachineDiff {
     MachineRecord a, b;
-    std::vector<DiffLine> lines;  // every field of the layout, in file order
+    std::vector<DiffLine> lines;  // every field of the layout, in file order, then fileDate
 };
 MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b);
 

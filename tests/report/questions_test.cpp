@@ -252,9 +252,12 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
         fields[field["field"]] = field;
         order.push_back(field["field"]);
     }
-    EXPECT_EQ(order.size(), 18u) << "every field of the layout";
+    EXPECT_EQ(order.size(), 19u) << "every field of the layout, then the file's date";
     EXPECT_EQ(order.front(), "selectedCpuClass");
-    EXPECT_EQ(order.back(), "cpuScore");
+    EXPECT_EQ(order[17], "cpuScore");
+    EXPECT_EQ(order.back(), "fileDate");
+    EXPECT_TRUE(fields["fileDate"]["a"].is_string());
+    EXPECT_TRUE(fields["fileDate"]["ratio"].is_null());
     EXPECT_EQ(fields["cpuScore"]["a"], 900);
     EXPECT_EQ(fields["cpuScore"]["b"], 60000);
     EXPECT_EQ(fields["cpuScore"]["ratio"], 66.667);
