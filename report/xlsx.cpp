@@ -62,10 +62,14 @@ static lxw_datetime LocalDateTime(int64_t time)
     return when;
 }
 
+// Three lines of the default 15-point row: the longest heading at 20 characters a line.
+static const double kHeadingHeight = 45;
+
 // heading: the row is the headings, all in bold.
 static lxw_error WriteRow(Sheet* sheet, const std::vector<DataValue>& values, const CellFormats& formats, bool heading)
 {
-    lxw_error error = LXW_NO_ERROR;
+    // Before its cells: the rows go out as they are written.
+    lxw_error error = heading ? worksheet_set_row(sheet->worksheet, sheet->rows, kHeadingHeight, nullptr) : LXW_NO_ERROR;
     sheet->widths.resize(std::max(sheet->widths.size(), values.size()), 0);
     lxw_worksheet* worksheet = sheet->worksheet;
     for (size_t c = 0; c < values.size() && error == LXW_NO_ERROR; ++c) {
@@ -82,7 +86,7 @@ static lxw_error WriteRow(Sheet* sheet, const std::vector<DataValue>& values, co
             lxw_datetime when = LocalDateTime(value.integer);
             error = worksheet_write_datetime(worksheet, sheet->rows, column, &when, formats.date);
         }
-        // A heading may wrap over two lines; a value is as wide as it is.
+        // A heading wraps over up to three lines (kHeadingHeight); a value is as wide as it is.
         size_t width = ShownWidth(value);
         if (heading) width = std::min<size_t>(width, 20);
         sheet->widths[c] = std::max(sheet->widths[c], width);
