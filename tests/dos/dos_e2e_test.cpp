@@ -138,6 +138,45 @@ TEST(KeyFeeder, NotesEveryExitCode)
     }
 }
 
+// The feeder's record of INT 21h requests, with AH=09h (print) answered by
+// the feeder itself: KEYTEST's prompt never reaches the screen, and the
+// record holds its requests in order (the feeder's own at the key waits
+// left out): the print with the feeder's error, every character of AH=02h,
+// the line input between "y" and "[".
+TEST(KeyFeeder, RecordsTheRequestsAndAnswersOneFunctionWithAnError)
+{
+    Scenario scenario = ScenarioFromText("keys \"x\"\nkeys \"y\"\nkeys \"hi\" Enter\n");
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(KORVANEK_KEYTEST_COM, KORVANEK_FEEDER_COM);
+    setup.traceDosRequests = true;
+    setup.failDosFunction = 0x09;
+    setup.failDosCode = 5;
+    DosBoxRun run = RunScenarioInDosBox(scenario, setup);
+    ASSERT_TRUE(run.completed) << run.error;
+    ASSERT_EQ(run.transcript.keyWaits.size(), 3u) << RenderTranscript(run.transcript);
+    EXPECT_EQ(Row(run.transcript.keyWaits[0], 0), "") << "no prompt";
+    EXPECT_EQ(run.transcript.exitCode, 'x');
+
+    const std::vector<DosRequest>& requests = run.dosRequests;
+    ASSERT_FALSE(requests.empty());
+    const DosRequest& print = requests[0];
+    EXPECT_EQ(print.function, 0x09);
+    EXPECT_TRUE(print.answeredByFeeder && print.carry);
+    EXPECT_EQ(print.resultAx, 5);
+    EXPECT_EQ(print.text.substr(0, 3), "A?$") << "the string at DS:DX";
+    std::string shown, order;
+    size_t i = 1;
+    for (; i < requests.size() && (requests[i].function == 0x02 || requests[i].function == 0x0A); ++i) {
+        EXPECT_FALSE(requests[i].answeredByFeeder);  // (CF means nothing after these two)
+        if (requests[i].function == 0x02) shown += (char)(requests[i].dx & 0xFF);
+        order += requests[i].function == 0x02 ? "c" : "L";
+    }
+    EXPECT_EQ(shown, "x.......y[hi]12:34:56.78");
+    EXPECT_EQ(order, "ccccccccc" "L" "ccccccccccccccc");
+    // Then the requests of FEEDER /D, a program of its own, and of FEEDER /T.
+    ASSERT_LT(i, requests.size());
+    EXPECT_EQ(requests.back().function, 0x35) << "FEEDER /T asks for the INT 21h vector";
+}
+
 // ---- KORVANEK.EXE against the simulated PC --------------------------------
 
 // Everything a user sees must be equal on both PCs. The files too, except
