@@ -126,7 +126,7 @@ def main():
         print("the busy loop is not once in %s" % exe)
         return 1
     loop_address = image.original.index(LOOP) - image.header_bytes
-    # Outside the loop: the first instruction of ProbeDisk after its prologue.
+    # Outside the loop: the fourth instruction of ProbeDisk and those after it.
     outside_address = image.InstructionsIn(OUTSIDE)[3][0]
 
     # (what, patched bytes, text, the address and function the fault line names, or None)
