@@ -271,10 +271,13 @@ TEST(Spreadsheet, AFullDiskGivesOnlyTheProgramsMessage)
          "mkdir -p tmp && mount -t tmpfs -o size=64k none tmp && export TMPDIR=\"$PWD/tmp\" && " + make,
          "korvanek-report: tabulku nelze vytvorit (disk je plny)\n", true},
     };
-    bool namespaces = system("unshare -rm true >/dev/null 2>&1") == 0;
+    // Whether a tmpfs can be mounted in a mount namespace of its own here.
+    mkdir(folder.Path("probe").c_str(), 0755);
+    std::string probe = "unshare -rm mount -t tmpfs -o size=64k none '" + folder.Path("probe") + "' >/dev/null 2>&1";
+    bool namespaces = system(probe.c_str()) == 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsNamespace && !namespaces) GTEST_SKIP() << c.what << ": no mount namespace here (unshare -rm)";
+        if (c.needsNamespace && !namespaces) GTEST_SKIP() << c.what << ": no tmpfs in a mount namespace here (unshare -rm mount)";
         std::vector<std::string> argv = {"bash", "-c", c.script};
         if (c.needsNamespace) argv.insert(argv.begin(), {"unshare", "-rm"});
         Ended run = RunIn(folder.root, argv);
