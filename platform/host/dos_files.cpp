@@ -286,7 +286,9 @@ uint16_t DosCommitDirectory()
 {
     BeginRequest();
     // INT 21h AH=0Dh: here the current directory, where the files are named.
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd;
+    do fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0) return DosErrorOf(errno);
     uint16_t status = Sync(fd);
     close(fd);
