@@ -15,7 +15,7 @@ void BuildResultName(char* name);
 // values, by the same rule; the other positions stay.
 void NextResultName(char* name);
 // Names tried after the first before the results count as unsaved.
-const uint8_t kFreeNameTries = 16;
+const uint8_t kFreeNameTries = 32;
 // Asks before replacing; closes probeFile. True for "A", false for "N".
 bool ConfirmOverwrite(File* probeFile);
 // Names the results, asks before replacing a file of that name and saves;

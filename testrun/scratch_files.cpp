@@ -21,7 +21,7 @@ bool DeleteScratchFile(ScratchFile file)
 
 void ReportScratchFilesLeft()
 {
-    uint8_t left = runState.scratchFilesLeft;
+    uint8_t left = (uint8_t)(runState.scratchFilesLeft & 7);  // the three bits, no further names
     for (const char* const* name = kScratchNames; left != 0; ++name, left >>= 1)
         if (left & 1) WriteReportLine("Soubor ", *name, " nelze smazat");
 }

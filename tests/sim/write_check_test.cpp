@@ -131,7 +131,18 @@ TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
             EXPECT_EQ(requests.back(), FileRequest::kDelete) << c.what;
         }
         ASSERT_EQ(sim.transcript.size(), 1u) << c.what << ": one key wait";
-        EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.transcript[0]);
+        // A scratch file of the check's own that its delete left is named
+        // below the message, where the shell goes on.
+        bool deleteFailed = sim.faultsMet > 0 && sim.fileFaults.back().request == FileRequest::kDelete;
+        Snapshot expected = MessageScreen("Nelze zapisovat na disk!");
+        if (deleteFailed) {
+            ScreenPainter painter;
+            painter.screen = expected;
+            painter.Echo(0, 14, "Soubor testrwd.tmp nelze smazat");
+            painter.Cursor(0, 15);
+            expected = painter.screen;
+        }
+        EXPECT_SCREEN_EQ(expected, sim.transcript[0]) << c.what;
         EXPECT_SCREEN_EQ(sim.transcript[0], sim.finalScreen);
         EXPECT_EQ(sim.keyQueue, Keys({'k'}).keys) << c.what << ": the key is left unread";
         ASSERT_EQ(sim.files.count(kScratch), c.scratchLeft ? 1u : 0u) << c.what;
