@@ -623,6 +623,53 @@ TEST_F(SavingTest, WholeTestRunSavesAFileThatLoadsBack)
     EXPECT_EQ(memcmp(&runState.measurements, &measured.measurements, 294), 0);
 }
 
+// A scratch file of the disk probe whose delete fails: the run goes on and
+// saves as ever, and the lines after the saved one name each file left; a
+// save that fails names them below its message's reset screen.
+TEST_F(SavingTest, ScratchFilesTheRunCouldNotRemoveAreNamedAfterTheSave)
+{
+    sim.argument = "/t";
+    sim.keyScript = {Keys({kKeyEnter}), Typed("clean\r")};
+    RunSimulated();
+    ASSERT_EQ(sim.files.size(), 1u);
+    const std::string name = sim.files.begin()->first;
+    const std::vector<uint8_t> clean = sim.files[name].bytes;
+    struct Case {
+        const char* what;
+        std::vector<FileFault> faults;
+        std::vector<std::string> left;
+        bool saved;
+    } cases[] = {
+        {"infiled.tmp", {{FileRequest::kDelete, "infiled.tmp"}}, {"infiled.tmp"}, true},
+        {"outfiled.tmp", {{FileRequest::kDelete, "outfiled.tmp"}}, {"outfiled.tmp"}, true},
+        {"both", {{FileRequest::kDelete, "infiled.tmp"}, {FileRequest::kDelete, "outfiled.tmp"}},
+         {"infiled.tmp", "outfiled.tmp"}, true},
+        {"both, and the save fails",
+         {{FileRequest::kDelete, "infiled.tmp"}, {FileRequest::kDelete, "outfiled.tmp"},
+          {FileRequest::kCreate, "results.tmp"}},
+         {"infiled.tmp", "outfiled.tmp"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        sim.argument = "/t";
+        sim.fileFaults = c.faults;
+        sim.keyScript = {Keys({kKeyEnter}), Typed("clean\r"), Keys({'x'})};
+        RunSimulated();
+        EXPECT_EQ(sim.exitCode, c.saved ? 0 : 2);
+        std::vector<std::string> expected = c.left;
+        if (c.saved) expected.insert(expected.begin(), name);
+        EXPECT_EQ(FileNames(), expected);
+        if (c.saved) EXPECT_EQ(sim.files[name].bytes, clean) << "the same run's file";
+        ScreenPainter painter;
+        int row = 0;
+        if (c.saved) painter.Echo(0, row++, "Vysledky ulozeny do souboru " + name);
+        for (const std::string& file : c.left) painter.Echo(0, row++, "Soubor " + file + " nelze smazat");
+        painter.Cursor(0, row);
+        EXPECT_SCREEN_EQ(painter.screen, sim.finalScreen);
+    }
+}
+
 TEST_F(SavingTest, ASecondRunAtTheSameTimeAsksAndNKeepsBothFiles)
 {
     sim.argument = "/t";
