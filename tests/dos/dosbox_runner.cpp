@@ -96,13 +96,16 @@ std::string BatchLines(const std::vector<std::string>& lines)
 // What the batch echoes last on DOSBox-X, whose `exit` ends nothing there.
 const char kDosBoxXEndMarker[] = "KORVANEK-END";
 
-std::string BuildRunBatch(const Scenario& scenario, const std::string& programName, bool dosBoxX, bool withFeeder)
+std::string BuildRunBatch(const Scenario& scenario, const std::string& programName, bool dosBoxX, bool withFeeder,
+                          const std::string& dosVersion)
 {
     std::vector<std::string> lines = {"@echo off"};
     if (withFeeder) {
         lines.push_back("D:\\FEEDER.COM D:\\KEYS.BIN D:\\SNAP.BIN");
         lines.push_back("if errorlevel 1 goto nofeeder");
     }
+    // DOSBox's own command: the version INT 21h AH=30h reports from here on.
+    if (!dosVersion.empty()) lines.push_back("ver set " + dosVersion);
     std::string command = "D:\\" + programName;
     if (!scenario.argument.empty()) command += " " + scenario.argument;
     if (scenario.stdinRedirected) command += " <D:\\IN.TXT";
@@ -446,6 +449,20 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     std::string program, feeder;
     if (!ReadBytes(setup.programPath, &program)) return fail("cannot read " + setup.programPath);
     if (withFeeder && !ReadBytes(setup.feederPath, &feeder)) return fail("cannot read " + setup.feederPath);
+    if (withFeeder && scenario.timeFixed) {
+        // The feeder's answer to INT 21h AH=2Ch: CX (hours, minutes), DX
+        // (seconds, hundredths), after its marker "TIME".
+        const std::string marker = std::string("TIME") + "\x22\x0C\x4E\x38";
+        size_t at = feeder.find(marker);
+        if (at == std::string::npos) return fail("no time of day in " + setup.feederPath);
+        const ScenarioTime& t = scenario.time;
+        feeder[at + 4] = (char)t.minutes;
+        feeder[at + 5] = (char)t.hours;
+        feeder[at + 6] = (char)t.hundredths;
+        feeder[at + 7] = (char)t.seconds;
+    } else if (!withFeeder && scenario.timeFixed) {
+        return fail("a fixed time of day needs the feeder");
+    }
     std::string programName = ToUpper(fs::path(setup.programPath).filename().string());
 
     const char* tmp = getenv("TMPDIR");
@@ -483,7 +500,7 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     if (withFeeder)
         written = written && WriteBytes(driveD / "FEEDER.COM", feeder) && WriteBytes(driveD / "KEYS.BIN", keyScript);
     written = written && WriteBytes(driveD / programName, program) &&
-              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName, dosBoxX, withFeeder)) &&
+              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName, dosBoxX, withFeeder, setup.dosVersion)) &&
               (dosBoxX ? WriteBytes(folder / "run.json", BuildDosBoxXJob(setup))
                        : WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup)));
     if (scenario.stdinRedirected)
