@@ -225,6 +225,59 @@ TEST(DosView, ReadOnlyFileIsShown)
     ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
 }
 
+// ---- the DOS version -----------------------------------------------------------
+
+// Before anything else reaches DOS the program asks its version (INT 21h
+// AH=30h): a DOS before 3.0 gets one line and the end, exit code 2 from DOS
+// 2.0 on (DOS 1.x knows no exit code), and the screen is not touched: no
+// mode set, so the line stands below what DOSBox had shown.
+TEST(DosVersion, BeforeDos3TheProgramSaysSoAndEnds)
+{
+    SKIP_WITHOUT_PROGRAM();
+    const char kLine[] = "Program vyzaduje DOS 3.0 nebo novejsi";
+    struct Case {
+        const char* version;
+        int exitCode;
+        bool refused;
+    } cases[] = {{"2 11", 2, true}, {"1 25", 0, true}, {"3 0", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+        setup.dosVersion = c.version;
+        Scenario scenario = ScenarioFromText("arg /t\nkeys Esc\n");
+        DosBoxRun run = RunScenarioInDosBox(scenario, setup);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, c.exitCode);
+        EXPECT_TRUE(t.files.empty()) << "nothing written";
+        std::string screen = RenderSnapshot(t.finalScreen);
+        if (!c.refused) {
+            ASSERT_EQ(t.keyWaits.size(), 1u) << "DOS 3.0 runs the program: its menu";
+            EXPECT_EQ(screen.find(kLine), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(t.keyWaits.empty()) << RenderTranscript(t);
+        EXPECT_NE(screen.find(kLine), std::string::npos) << screen;
+        // The mode was not set again: rows of DOSBox's own text stay above the line.
+        int lineRow = -1, textRows = 0;
+        for (int row = 0; row < kScreenRows; ++row) {
+            std::string text = Row(t.finalScreen, row);
+            if (text == kLine) lineRow = row;
+            else if (lineRow < 0 && !text.empty()) ++textRows;
+        }
+        EXPECT_GE(lineRow, 1) << screen;
+        EXPECT_GE(textRows, 1) << "the screen was cleared";
+    }
+    // Redirected, the line goes to the file with its CR LF.
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+    setup.dosVersion = "2 11";
+    DosBoxRun run = RunScenarioInDosBox(ScenarioFromText("arg /t\nstdout file\n"), setup);
+    ASSERT_TRUE(run.completed) << run.error;
+    EXPECT_EQ(std::string(run.transcript.standardOutput.begin(), run.transcript.standardOutput.end()),
+              std::string(kLine) + "\r\n");
+    EXPECT_EQ(run.transcript.exitCode, 2);
+}
+
 // ---- the program-wide handlers ----------------------------------------------
 // DOSBox never raises INT 23h or INT 24h itself: the feeder does, at a key
 // wait, for the marker words of the key script.
