@@ -81,6 +81,10 @@ void NextResultName(char* name)
 static DEFINE_TEXT(kExistsQuestion, "Soubor se stejnym jmenem pro vysledky jiz existuje");
 static DEFINE_TEXT(kOverwriteQuestion, "Ma byt prepsan?   A/N ?");
 
+// DOS error 5: the open was refused. A read-only file or a directory has
+// the name; any other failure found no file there.
+static const uint16_t kAccessDenied = 5;
+
 bool ConfirmOverwrite(File* probeFile)
 {
     DiscardPendingKey();
@@ -96,50 +100,38 @@ bool ConfirmOverwrite(File* probeFile)
     return answer == 'A';
 }
 
-// DOS error 5: the open was refused. A read-only file or a directory has
-// the name; any other failure found no file there.
-static const uint16_t kAccessDenied = 5;
-
-// The existence test: an open with read and write access (INT 21h AH=3Dh,
-// AL=2); nothing is read. The status it left, with *probeFile open on 0.
-static uint16_t TestName(const char* name, File* probeFile)
-{
-    TakeFileStatus();  // what the probes or the last test left pending
-    OpenFile(probeFile, name);
-    return TakeFileStatus();
-}
-
 bool SaveResults(char* name)
 {
     BuildResultName(name);
     File probeFile;
-    uint16_t status = TestName(name, &probeFile);
-    if (status == 0) {
-        if (ConfirmOverwrite(&probeFile)) {
-            WriteResultFile(name, true);
-            return true;
+    bool replace = false;
+    for (uint8_t tries = 0;; ++tries) {
+        // The existence test: an open with read and write access; nothing
+        // is read. The status is its own, not what the probes left.
+        TakeFileStatus();
+        OpenFile(&probeFile, name);  // INT 21h AH=3Dh, AL=2
+        uint16_t status = TakeFileStatus();
+        if (status != 0 && status != kAccessDenied) break;  // no file: free
+        if (status == 0) {
+            // The first name's file is asked about; later ones are taken.
+            if (tries == 0 && ConfirmOverwrite(&probeFile)) {
+                replace = true;
+                break;
+            }
+            if (tries != 0) CloseFile(&probeFile);  // INT 21h AH=3Eh
         }
-    } else if (status != kAccessDenied) {
-        WriteResultFile(name, false);
-        return true;
-    }
-    // "N", or a file that may not be replaced (read-only): the results go
-    // under a name no file has. The rename into place refuses a name taken
-    // meanwhile, so no file is ever replaced here.
-    for (uint8_t tries = 0; tries < kFreeNameTries; ++tries) {
+        // "N", or a file that may not be replaced (read-only, a directory):
+        // the results go under a name no file has. The rename into place
+        // refuses a name taken meanwhile, so no other file is replaced.
+        if (tries == kFreeNameTries) return false;
         NextResultName(name);
-        status = TestName(name, &probeFile);
-        if (status == 0) CloseFile(&probeFile);  // INT 21h AH=3Eh
-        else if (status != kAccessDenied) {
-            WriteResultFile(name, false);
-            return true;
-        }
     }
-    return false;
+    WriteResultFile(name, replace);
+    return true;
 }
 
 void ReportSaving(bool saved, const char* name)
 {
-    if (saved) WriteReportLine("Vysledky ulozeny do souboru ", name, "");
-    else WriteReportLine("Vysledky neulozeny, zadne volne jmeno souboru", "", "");
+    WriteReportLine(saved ? "Vysledky ulozeny do souboru " : "Vysledky neulozeny, zadne volne jmeno souboru",
+                    saved ? name : "", "");
 }

@@ -11,12 +11,12 @@ const char kDiskTargetScratchName[] = "outfiled.tmp";
 static const char* const kScratchNames[3] = {kWriteCheckScratchName, kDiskSourceScratchName, kDiskTargetScratchName};
 static const uint16_t kFileNotFound = 2;
 
-bool DeleteScratchFile(ScratchFile file)
+uint16_t DeleteScratchFile(ScratchFile file)
 {
     uint16_t status = DosDeleteFile(kScratchNames[file >> 1]);  // INT 21h AH=41h
     // Neither deleted (0) nor missing (2): it stays.
     if ((status | kFileNotFound) != kFileNotFound) runState.scratchFilesLeft |= (uint8_t)file;
-    return status == 0;
+    return status;
 }
 
 void ReportScratchFilesLeft()

@@ -10,10 +10,10 @@ extern const char kWriteCheckScratchName[];  // "testrwd.tmp"
 extern const char kDiskSourceScratchName[];  // "infiled.tmp"
 extern const char kDiskTargetScratchName[];  // "outfiled.tmp"
 
-// Deletes the scratch file (INT 21h AH=41h); true when the delete worked. A
+// Deletes the scratch file (INT 21h AH=41h); the DOS status, 0 when done. A
 // file that is there and stays is noted; a missing one (its create failed)
 // is not. The file status stays as it was.
-bool DeleteScratchFile(ScratchFile file);
+uint16_t DeleteScratchFile(ScratchFile file);
 
 // One line on standard output for each scratch file noted, in one write
 // each: "Soubor infiled.tmp nelze smazat" and CR LF.

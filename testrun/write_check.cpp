@@ -17,12 +17,10 @@ void FailNoWrite()
 {
     DiscardPendingKey();
     DrawBanner(40, 12, 4, kCannotWrite.bytes);
-    // A scratch file left on the disk is named below the message, where the
-    // shell goes on after the end.
-    if (runState.scratchFilesLeft != 0) {
-        SetCursor(0, 14);
-        ReportScratchFilesLeft();
-    }
+    // Below the message, where the shell goes on after the end: the scratch
+    // file, when its delete left it on the disk.
+    SetCursor(0, 14);
+    ReportScratchFilesLeft();
     WaitUntilKeyPressed();
     ExitProcess(2);
 }
@@ -54,5 +52,5 @@ void CheckWriteAccess()
     if (TakeFileStatus() != 0) RemoveScratchAndFail(&scratch);
     CloseFile(&scratch);  // INT 21h AH=3Eh
     if (TakeFileStatus() != 0) RemoveScratchAndFail(&scratch);
-    if (!DeleteScratchFile(kWriteCheckScratch)) FailNoWrite();  // INT 21h AH=41h
+    if (DeleteScratchFile(kWriteCheckScratch) != 0) FailNoWrite();  // INT 21h AH=41h
 }

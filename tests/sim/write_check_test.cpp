@@ -21,6 +21,15 @@ Snapshot MessageScreen(const std::string& message)
     return painter.screen;
 }
 
+// The write test's message: the cursor below it, where the shell goes on.
+Snapshot NoWriteScreen()
+{
+    ScreenPainter painter;
+    painter.Banner(12, 4, "Nelze zapisovat na disk!");
+    painter.Cursor(0, 14);
+    return painter.screen;
+}
+
 TEST_F(WriteCheckTest, FreeSpaceThresholdIs12MegabytesCountedSigned)
 {
     struct Case {
@@ -134,7 +143,7 @@ TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
         // A scratch file of the check's own that its delete left is named
         // below the message, where the shell goes on.
         bool deleteFailed = sim.faultsMet > 0 && sim.fileFaults.back().request == FileRequest::kDelete;
-        Snapshot expected = MessageScreen("Nelze zapisovat na disk!");
+        Snapshot expected = NoWriteScreen();
         if (deleteFailed) {
             ScreenPainter painter;
             painter.screen = expected;
@@ -160,7 +169,7 @@ TEST_F(WriteCheckTest, WithTwoKeysWaitingTheFirstIsDroppedAndTheSecondEndsTheWai
     RunSimulatedOperation(CheckWriteAccess);
     EXPECT_EQ(sim.exitCode, 2);
     EXPECT_TRUE(sim.transcript.empty()) << "the second key was already waiting";
-    EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.finalScreen);
+    EXPECT_SCREEN_EQ(NoWriteScreen(), sim.finalScreen);
     EXPECT_EQ(sim.keyQueue, Keys({'2'}).keys);
 }
 
