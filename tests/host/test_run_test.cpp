@@ -219,7 +219,7 @@ void ExpectOverwriteQuestion(const Snapshot& screen)
     EXPECT_EQ(SnapshotAttribute(screen, 40, 13), 14);
 }
 
-TEST_F(FrozenClock, SecondRunAsksAndNKeepsTheFileAReplacesIt)
+TEST_F(FrozenClock, SecondRunAsksNKeepsBothFilesAReplacesIt)
 {
     HostRun first = RunWithDescription("first", "");
     ASSERT_EQ(first.fault, "");
@@ -236,10 +236,17 @@ TEST_F(FrozenClock, SecondRunAsksAndNKeepsTheFileAReplacesIt)
     EXPECT_EQ(kept.transcript.exitCode, 0);
     ASSERT_EQ(kept.transcript.keyWaits.size(), 3u) << RenderTranscript(kept.transcript);
     ExpectOverwriteQuestion(kept.transcript.keyWaits[2]);
-    ASSERT_EQ(kept.transcript.files.size(), 1u) << "saved under another name";
+    // N keeps the file and saves the new results under a name no file has.
+    ASSERT_EQ(kept.transcript.files.size(), 2u) << "the first file and the second run's";
     EXPECT_EQ(kept.transcript.files[name], firstFile);
-    EXPECT_TRUE(IsBlankMode3Screen(kept.transcript.finalScreen));
+    std::string second;
+    for (const auto& file : kept.transcript.files)
+        if (file.first != name) second = file.first;
+    ASSERT_EQ(kept.transcript.files[second].size(), kResultFileBytes);
+    EXPECT_EQ(Description(kept.transcript.files[second]), "second");
+    EXPECT_TRUE(IsSavedNameScreen(kept.transcript.finalScreen, second)) << RenderSnapshot(kept.transcript.finalScreen);
     ExpectNoScratchFiles(kept);
+    unlink((folder.run + "/" + second).c_str());
 
     HostRun replaced = RunWithDescription("third", "\"a\"");
     ASSERT_EQ(replaced.fault, "");
