@@ -2,6 +2,8 @@
 // the real probes of this machine and the saved results file, the question
 // before a file is replaced, and the ways out that save nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fstream>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include "tests/host/e2e_helpers.h"
@@ -258,6 +260,33 @@ TEST_F(FrozenClock, SecondRunAsksNKeepsBothFilesAReplacesIt)
     EXPECT_EQ(Description(replaced.transcript.files[name]), "third");
     ExpectNoScratchFiles(replaced);
     ExpectTerminalUntouched(replaced);
+}
+
+// A scratch file that the disk probe cannot remove (a read-only infiled.tmp
+// that was there before: its create and its delete are refused): the run
+// goes on and saves, and the line after the saved one names it.
+TEST_F(FrozenClock, AScratchFileThatStaysIsNamedAfterTheSave)
+{
+    const std::string path = folder.run + "/infiled.tmp";
+    {
+        std::ofstream out(path);
+        out << "keep";
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    HostRun run = RunWithDescription("kept", "");
+    chmod(path.c_str(), 0644);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 0);
+    ASSERT_EQ(ResultFiles(run).size(), 1u);
+    std::string name = ResultFiles(run)[0];
+    EXPECT_EQ(std::string(run.transcript.files["infiled.tmp"].begin(), run.transcript.files["infiled.tmp"].end()),
+              "keep");
+    EXPECT_EQ(run.transcript.files.count("outfiled.tmp"), 0u);
+    const Snapshot& screen = run.transcript.finalScreen;
+    EXPECT_EQ(RowText(screen, 0, 0, 40), (std::string(kSavedLinePrefix) + name).substr(0, 40));
+    EXPECT_EQ(RowText(screen, 1, 0, 31), "Soubor infiled.tmp nelze smazat") << RenderSnapshot(screen);
+    EXPECT_EQ(screen.cursorRow, 2);
+    ExpectTerminalUntouched(run);
 }
 
 }  // namespace
