@@ -1,6 +1,6 @@
-// Two machines field by field (--diff A B): each field of the layout with
-// both values, whether they are the same, and for a measurement the ratio
-// of B to A.
+// Two machines field by field (--diff A B): each field of the layout and
+// the CPU loop's time with both values, whether they are the same, and for
+// a measurement the ratio of B to A.
 #include "report/report.h"
 
 // The fields whose ratio tells something: the amounts and the figures, not
@@ -36,6 +36,27 @@ MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b)
         line.measures = HasRatio(field);
         if (line.measures && line.a.kind == DataValue::kInteger && line.b.kind == DataValue::kInteger)
             line.ratio = Ratio((int32_t)line.b.integer, (int32_t)line.a.integer);
+        // Scores of two chosen classes are not on one scale.
+        if (line.field == "cpuScore" && FieldNumber(a, Field("selectedCpuClass")) != FieldNumber(b, Field("selectedCpuClass"))) {
+            line.ratio = std::nullopt;
+            line.ratioNote = "jina trida";
+        }
+        diff.lines.push_back(std::move(line));
+    }
+    // The loop's time, derived from each one's score and class, compares
+    // any two: B / A of the times as the score counts them (ticks plus one).
+    std::optional<double> aTime = LoopDivisor(a), bTime = LoopDivisor(b);
+    for (const char* name : {"loopTicks", "loopSeconds"}) {
+        DiffLine line;
+        line.field = name;
+        line.heading = ColumnHeadingOf(name);
+        line.a = DataValueOf(pair, 0, name);
+        line.b = DataValueOf(pair, 1, name);
+        line.aText = ReportCellsOf(pair, 0, {name})[0].text;
+        line.bText = ReportCellsOf(pair, 1, {name})[0].text;
+        line.same = SameValue(line.a, line.b);
+        line.measures = true;
+        if (aTime && bTime) line.ratio = *bTime / *aTime;
         diff.lines.push_back(std::move(line));
     }
     return diff;

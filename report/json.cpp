@@ -28,6 +28,16 @@ static Json Document()
     return document;
 }
 
+// A loop column: one number, or a range as [lowest, highest]; null for none.
+static Json LoopJson(const MachineRecord& machine, const std::string& column)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) return Json(nullptr);
+    auto one = [&](int64_t count) { return column == "loopTicks" ? Json(count) : Json(LoopSeconds(count)); };
+    if (ticks->low == ticks->high) return one(ticks->low);
+    return Json::array({one(ticks->low), one(ticks->high)});
+}
+
 // One machine's column and the members that go with it.
 static void AddColumn(const Report& report, size_t index, const std::string& column, Json* object)
 {
@@ -39,6 +49,10 @@ static void AddColumn(const Report& report, size_t index, const std::string& col
         for (const ModeLine& mode : kModeLines)
             if (machine.bytes[kVesaModeFlagsFileOffset + mode.flagIndex] != 0) names.push_back(mode.name);
         (*object)["standardVesaModes"] = names;
+        return;
+    }
+    if (IsLoopColumn(column)) {
+        (*object)[column] = LoopJson(machine, column);
         return;
     }
     (*object)[column] = ValueJson(DataValueOf(report, index, column));
@@ -110,12 +124,16 @@ void WriteJsonDiff(const MachineDiff& diff, std::string* out)
         if (line.field == "vesaModeFlags") {
             one["a"] = SupportedModes(diff.a);  // as the machines' objects have it
             one["b"] = SupportedModes(diff.b);
+        } else if (IsLoopColumn(line.field)) {
+            one["a"] = LoopJson(diff.a, line.field);
+            one["b"] = LoopJson(diff.b, line.field);
         } else {
             one["a"] = ValueJson(line.a);
             one["b"] = ValueJson(line.b);
         }
         one["same"] = line.same;
         one["ratio"] = line.ratio ? Json(RoundedRatio(*line.ratio)) : Json(nullptr);
+        if (!line.ratioNote.empty()) one["ratioNote"] = line.ratioNote;
         fields.push_back(std::move(one));
     }
     document["diff"] = {{"a", diff.a.shownPath}, {"b", diff.b.shownPath}, {"fields", std::move(fields)}};

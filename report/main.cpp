@@ -357,7 +357,7 @@ int main(int argc, char** argv)
         return kFailure;
     }
     if (!IsSortField(options.sortField)) {
-        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file") + ")");
+        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file, loopTicks, loopSeconds") + ")");
         return kFailure;
     }
     options.chosenColumns = app.count("--columns") > 0;

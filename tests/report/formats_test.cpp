@@ -129,18 +129,19 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
 {
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines())));
     std::vector<std::string> headings = {
-        "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Velikost pameti XMS",
+        "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Smycka CPU (tiky)",
+        "Smycka CPU (s)", "Velikost pameti XMS",
         "Velikost konvencni pameti", "Velikost VRAM", "Verze VESA BIOSu", "Vyrobce VGA / BIOS", "Video rezimy VESA",
         "Kapacita aktualniho disku", "Volne misto na HDD", "Prenosova rychlost HDD po bytech",
         "Prenosova rychlost HDD po KB"};
     EXPECT_EQ(cells.headings, headings);
     ASSERT_EQ(cells.rows.size(), 2u);
     std::vector<std::string> first = {"lab/P133.RES", "P133, 64 MB RAM", "Pentium 1-4", "80386 a vyssi",
-                                      "1242778 jednotek", "15168 kB", "640 kB", "2048 kB", "2.0",
+                                      "1242750 jednotek", "17 tiku", "0.93 s", "15168 kB", "640 kB", "2048 kB", "2.0",
                                       "S3 Incorporated. Trio64", "2/17", "1015 MB", "251 MB", "32768 B/s",
                                       "5242880 B/s"};
     // Codes without a name show nothing, -1 bytes is 0 MB and 0110h is 1.16, as on the viewer.
-    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65535 kB", "0 kB",
+    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "-", "-", "65535 kB", "0 kB",
                                      "-2147483648 kB", "1.16", "", "0/17", "0 MB", "1 MB", "2147483647 B/s",
                                      "-"};  // a rate of 0 was not measured
     EXPECT_EQ(cells.rows[0], first);
@@ -153,11 +154,12 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
                                       "ref/REF.RES");
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(cells.rows.size(), 2u);
-    EXPECT_EQ(cells.rows[0][4], "1242778 jednotek (2.4x)");
-    EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
-    EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
-    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
-    EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
+    EXPECT_EQ(cells.rows[0][4], "1242750 jednotek (2.4x)");
+    EXPECT_EQ(cells.rows[0][6], "0.93 s (-)") << "the reference's score is none of its class: no loop time";
+    EXPECT_EQ(cells.rows[0][15], "32768 B/s (-)") << "a zero reference rate gives no ratio";
+    EXPECT_EQ(cells.rows[0][16], "5242880 B/s (1.0x)");
+    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (jina trida)") << "class 0 beside class 4";
+    EXPECT_EQ(cells.rows[1][16], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
@@ -387,14 +389,16 @@ TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
     std::vector<std::string> heading = {
         "file", "selectedCpuClass", "machineDescription", "vesaModeFlags", "detectedCpu", "detectedNpu",
         "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb", "vesaOemName",
-        "vesaVersion", "diskCapacity", "diskFree", "diskByteRate", "diskBlockRate", "cpuScore"};
+        "vesaVersion", "diskCapacity", "diskFree", "diskByteRate", "diskBlockRate", "cpuScore", "loopTicks",
+        "loopSeconds"};
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0], heading);
     std::vector<std::string> first = {"lab/P133.RES", "4", "P133, 64 MB RAM", "0x101 0x103", "2", "0", "15168",
                                       "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
-                                      "1065287680", "264175616", "32768", "5242880", "1242778"};
+                                      "1065287680", "264175616", "32768", "5242880", "1242750", "17", "0.934"};
+    // Class 0 has no score constant, so no loop time.
     std::vector<std::string> edge = {"lab/EDGE.RES", "0", "", "0x108", "3", "0", "65535", "15168", "0", "32768",
-                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
+                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "", "-7", "", ""};  // a rate of 0: not measured
     EXPECT_EQ(records[1], first);
     EXPECT_EQ(records[2], edge);
     EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
@@ -406,14 +410,15 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
                                       "REF.RES");
     std::vector<std::vector<std::string>> records = ReadCsv(Csv(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(records.size(), 3u);
-    ASSERT_EQ(records[0].size(), 22u);
-    EXPECT_EQ(std::vector<std::string>(records[0].end() - 3, records[0].end()),
-              (std::vector<std::string>{"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"}));
-    EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
-              (std::vector<std::string>{"2.4", "", "1"}));
-    EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"-1.35e-05", "", ""}))
-        << "-7 against 517824: three significant digits, not 0; a rate not measured has no ratio";
+    ASSERT_EQ(records[0].size(), 25u);
+    EXPECT_EQ(std::vector<std::string>(records[0].end() - 4, records[0].end()),
+              (std::vector<std::string>{"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio", "cpuSpeedRatio"}));
+    EXPECT_EQ(std::vector<std::string>(records[1].end() - 4, records[1].end()),
+              (std::vector<std::string>{"2.4", "", "1", ""}))
+        << "517824 is no score of class 4 (no loop gives it): no loop time, so no speed ratio";
+    EXPECT_EQ(std::vector<std::string>(records[2].end() - 4, records[2].end()),
+              (std::vector<std::string>{"", "", "", ""}))
+        << "another chosen class: no ratio of scores; a rate not measured has no ratio";
 }
 
 // The machines of a JSON document.
@@ -440,7 +445,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
         "videoMemoryKb": 2048, "vesaOemName": "S3 Incorporated. Trio64",
         "vesaVersion": 512, "vesaVersionText": "2.0",
         "diskCapacity": 1065287680, "diskFree": 264175616, "diskByteRate": 32768, "diskBlockRate": 5242880,
-        "cpuScore": 1242778})");
+        "cpuScore": 1242750, "loopTicks": 17, "loopSeconds": 0.934})");
     EXPECT_EQ(machines[0], expected);
     const nlohmann::json& edge = machines[1];
     EXPECT_TRUE(edge["selectedCpuClassName"].is_null());
@@ -464,7 +469,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
                         "standardVesaModes", "detectedCpu", "detectedCpuName", "detectedNpu", "detectedNpuName",
                         "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb",
                         "vesaOemName", "vesaVersion", "vesaVersionText", "diskCapacity", "diskFree", "diskByteRate",
-                        "diskBlockRate", "cpuScore"}));
+                        "diskBlockRate", "cpuScore", "loopTicks", "loopSeconds"}));
 }
 
 TEST(ReportJson, RatiosAreNumbersOrNull)
@@ -476,7 +481,7 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
     EXPECT_TRUE(machines[1]["diskBlockRateRatio"].is_null()) << "a rate not measured has no ratio";
-    EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
+    EXPECT_TRUE(machines[1]["cpuScoreRatio"].is_null()) << "another chosen class";
 }
 
 // ---- summaries, chosen columns and the separator in CSV and JSON ----------
@@ -628,12 +633,12 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     EXPECT_EQ(table.headings, (std::vector<std::string>{"Vykon hlavniho procesoru (pomer)", "Zjisteny typ NPU",
                                                         "Volna konvencni pamet", "Soubor",
                                                         "Vykon hlavniho procesoru", "Nejvetsi blok pameti XMS"}));
-    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1242778 jednotek",
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1242750 jednotek",
                                                        "15168 kB"}))
         << "a ratio with a column of its own is not repeated in its figure's cell";
     std::vector<std::vector<std::string>> csv = ReadCsv(Csv(report));
     EXPECT_EQ(csv[0], report.columns);
-    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "32768", "lab/P133.RES", "1242778", "15168"}));
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "32768", "lab/P133.RES", "1242750", "15168"}));
     std::string json;
     WriteJson(report, &json);
     nlohmann::ordered_json machine = nlohmann::ordered_json::parse(json)["machines"][0];
@@ -645,7 +650,7 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     // Without a choice the figure's cell carries its ratio.
     report.columns.clear();
     text = Table(report);
-    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1242778 jednotek (2.0x)");
+    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1242750 jednotek (2.0x)");
 }
 
 TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
@@ -735,7 +740,7 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     EXPECT_EQ(data["charts"][2]["bars"][1], -1);
     EXPECT_EQ(data["charts"][2]["order"], nlohmann::json::array({0}));
     // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
-    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1242778 jednotek", "-7 jednotek"}));
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1242750 jednotek", "-7 jednotek"}));
     EXPECT_EQ(data["charts"][0]["bars"][1], -1);
 }
 
@@ -746,7 +751,7 @@ TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
     ASSERT_FALSE(data.is_null());
     int blockRate = ColumnOfSortField(Report(), "diskBlockRate"), cpu = ColumnOfSortField(Report(), "cpuScore");
     EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "-"}));
-    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1242778 jednotek (2.4x)");
+    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1242750 jednotek (2.4x)");
     EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "nezmereno"}));
     EXPECT_EQ(data["reference"], -1) << "the reference file is not among the rows";
     EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517824 jednotek).");
@@ -796,7 +801,7 @@ TEST(ReportHostileBytes, CsvAndJsonGiveTheTextsBackWhole)
     for (size_t i = 0; i < machines.size(); ++i) {
         std::vector<uint8_t> description(machines[i].bytes + 2, machines[i].bytes + 2 + machines[i].bytes[1]);
         std::vector<uint8_t> oem(machines[i].bytes + 529, machines[i].bytes + 529 + machines[i].bytes[528]);
-        ASSERT_EQ(records[i + 1].size(), 19u) << "record " << i;
+        ASSERT_EQ(records[i + 1].size(), 21u) << "record " << i;
         EXPECT_EQ(records[i + 1][0], SafeText(machines[i].path));
         EXPECT_EQ(records[i + 1][2], Cp437ToUtf8(description));
         EXPECT_EQ(records[i + 1][12], Cp437ToUtf8(oem));
@@ -925,7 +930,7 @@ TEST(ReportHostileBytes, RecordTextBytesAtTheControlRangesEdgesAreTheirGlyphs)
         const std::string shown = std::string("a") + c.shown + "b";
         Formats out = AllFormats(ReportOf({Machine(ResultBytes().Description(text).Oem(text), "lab/P.RES")}));
         ASSERT_EQ(out.csvRecords.size(), 2u) << (int)c.byte;
-        ASSERT_EQ(out.csvRecords[1].size(), 19u) << (int)c.byte;
+        ASSERT_EQ(out.csvRecords[1].size(), 21u) << (int)c.byte;
         EXPECT_EQ(out.csvRecords[1][2], shown) << (int)c.byte << " in the CSV description";
         EXPECT_EQ(out.csvRecords[1][12], shown) << (int)c.byte << " in the CSV OEM text";
         EXPECT_EQ(out.jsonObjects[0]["machineDescription"], shown) << (int)c.byte;

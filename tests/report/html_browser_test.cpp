@@ -75,7 +75,7 @@ const char kProbe[] = R"js(<script>(function () {
     initial: cells(0),
     descriptions: cells(1),
     table: map(table.tBodies[0].rows, function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
-    blockRates: cells(14),
+    blockRates: cells(16),
     summary: summary && {title: document.getElementById("summary-title").textContent,
                          headings: map(summary.tHead.rows[0].cells, function (head) { return head.textContent; }),
                          rows: map(summary.tBodies[0].rows, function (row) {
@@ -225,7 +225,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     folder.Write("lab/E.RES", ResultBytes().Description("").S32(layout::kCpuScore, -5).S32(layout::kDiskByteRate, 30));
     ReportRun run = RunReport({"--format", "html", "-o", "page.html", "lab"}, folder.root);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 13});
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 15});
     ASSERT_FALSE(found.is_null());
 
     EXPECT_EQ(found["errors"], nlohmann::json::array()) << "script errors";
@@ -235,7 +235,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     EXPECT_GT(found["tableWidth"], 500);
     EXPECT_LE(found["pageOverflow"], 0);
     EXPECT_EQ(found["headings"][4], "Vykon hlavniho procesoru");
-    EXPECT_EQ(found["headings"][13], "Prenosova rychlost HDD po bytech");
+    EXPECT_EQ(found["headings"][15], "Prenosova rychlost HDD po bytech");
     EXPECT_EQ(found["rowsShown"], 5);
     EXPECT_EQ(found["status"], "") << "every row is shown";
 
@@ -257,7 +257,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
         // Texts in the reader's order: empty, a sign, then letters whatever their case.
         {1, "ascending", {"lab/E.RES", "lab/D.RES", "lab/B.RES", "lab/A.RES", "lab/C.RES"}},
         // Numbers start highest first.
-        {13, "descending", {"lab/C.RES", "lab/B.RES", "lab/E.RES", "lab/A.RES", "lab/D.RES"}},
+        {15, "descending", {"lab/C.RES", "lab/B.RES", "lab/E.RES", "lab/A.RES", "lab/D.RES"}},
     };
     ASSERT_EQ(found["clicks"].size(), sizeof clicks / sizeof clicks[0]);
     // The labels by file: the description, cut in the middle; the file name for none.
