@@ -76,22 +76,22 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
     };
     // Report column, viewer row, label, and where its value ends on the screen.
     const struct {
-        size_t column;
+        const char* column;
         int row;
         const char* label;
         int end;
     } values[] = {
-        {2, 4, "Udany typ CPU: ", 48},
-        {3, 5, "Zjisteny typ CPU: ", 48},
-        {4, 20, "Vykon hlavniho procesoru: ", 48},
-        {5, 8, "Velikost pameti XMS: ", 48},
-        {6, 10, "Velikost konvencni pameti: ", 48},
-        {7, 23, "Velikost VRAM: ", 80},
-        {8, 23, "Verze VESA BIOSu: ", 50},
-        {11, 14, "Kapacita aktualniho disku: ", 48},
-        {12, 15, "Volne misto na HDD: ", 48},
-        {13, 17, "Prenosova rychlost HDD po bytech: ", 50},
-        {14, 18, "Prenosova rychlost HDD po KB: ", 50},
+        {"selectedCpuClass", 4, "Udany typ CPU: ", 48},
+        {"detectedCpu", 5, "Zjisteny typ CPU: ", 48},
+        {"cpuScore", 20, "Vykon hlavniho procesoru: ", 48},
+        {"xmsTotalKb", 8, "Velikost pameti XMS: ", 48},
+        {"baseMemoryKb", 10, "Velikost konvencni pameti: ", 48},
+        {"videoMemoryKb", 23, "Velikost VRAM: ", 80},
+        {"vesaVersion", 23, "Verze VESA BIOSu: ", 50},
+        {"diskCapacity", 14, "Kapacita aktualniho disku: ", 48},
+        {"diskFree", 15, "Volne misto na HDD: ", 48},
+        {"diskByteRate", 17, "Prenosova rychlost HDD po bytech: ", 50},
+        {"diskBlockRate", 18, "Prenosova rychlost HDD po KB: ", 50},
     };
     for (size_t f = 0; f < sizeof files / sizeof files[0]; ++f) {
         Snapshot screen = ViewerScreen(files[f]);
@@ -101,10 +101,11 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
         machine.path = "R.RES";
         DecodeMachine(&machine);
         report.machines.push_back(machine);
-        std::vector<ReportCell> cells = ReportCells(report, 0);
         for (const auto& v : values)
-            EXPECT_EQ(cells[v.column].text, ValueAfter(screen, v.row, v.label, v.end)) << "file " << f << ", " << v.label;
-        EXPECT_EQ(cells[10].text, std::to_string(GreenModes(screen)) + "/17") << "file " << f;
+            EXPECT_EQ(ReportCellsOf(report, 0, {v.column})[0].text, ValueAfter(screen, v.row, v.label, v.end))
+                << "file " << f << ", " << v.label;
+        EXPECT_EQ(ReportCellsOf(report, 0, {"vesaModeFlags"})[0].text, std::to_string(GreenModes(screen)) + "/17")
+            << "file " << f;
         // The fields the table shows when chosen with --columns.
         const struct {
             const char* column;
@@ -119,7 +120,7 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
         for (const auto& c : chosen)
             EXPECT_EQ(ReportCellsOf(report, 0, {c.column})[0].text, ValueAfter(screen, c.row, c.label, 48))
                 << "file " << f << ", " << c.label;
-        EXPECT_NE(SnapshotRow(screen, 2).find("Vysledky mereni: " + cells[1].text), std::string::npos) << "file " << f;
+        EXPECT_NE(SnapshotRow(screen, 2).find("Vysledky mereni: " + ReportCellsOf(report, 0, {"machineDescription"})[0].text), std::string::npos) << "file " << f;
     }
 }
 
