@@ -74,10 +74,15 @@ ChartAxis ChartAxisOf(const std::vector<double>& values, ChartScale scale)
     if (largest == 0) return axis;
     axis.logarithmic = scale == kLogScale || (scale == kAutoScale && largest > smallest * kLogSpread);
     if (axis.logarithmic) {
-        // Whole decades, each one labelled.
-        int lowExponent = (int)floor(log10(smallest) + 1e-9);
+        // Whole decades, each one labelled, from one far enough below the
+        // smallest value that its bar is at least kLeastLogBar of the track
+        // (a decade just below it would leave slivers): the start e holds
+        // (log s - e) >= kLeastLogBar (H - e).
+        double lowest = log10(smallest);
         int highExponent = (int)ceil(log10(largest) - 1e-9);
-        if (highExponent <= lowExponent) highExponent = lowExponent + 1;
+        int lowExponent = (int)floor(std::min(lowest, (lowest - kLeastLogBar * highExponent) / (1 - kLeastLogBar)) + 1e-9);
+        // Values that are all one power of ten: the decade below them.
+        if (lowExponent >= highExponent) lowExponent = highExponent - 1;
         axis.low = pow(10, lowExponent);
         axis.high = pow(10, highExponent);
         for (int exponent = lowExponent; exponent <= highExponent; ++exponent)
@@ -165,7 +170,30 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
 struct FigureChart {
     int figure;  // SummaryFigure
     TextRef label;
+    // The CPU chart of a room of more than one chosen class: the loop's
+    // time, the one axis all classes share, instead of the scores.
+    bool loopTime = false;
 };
+
+static const char kLoopTimeNote[] =
+    "Trida CPU zvolena v menu neni u vsech stroju stejna a skore ruznych trid nelze porovnat: "
+    "graf ukazuje cas smycky CPU odvozeny ze skore a tridy (kratsi je rychlejsi).";
+
+static std::string LoopSecondsText(double seconds)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+// Whether the machines hold scores of more than one chosen class.
+static bool MixedClasses(const std::vector<MachineRecord>& machines)
+{
+    const ResultField& chosen = Field("selectedCpuClass");
+    for (const MachineRecord& machine : machines)
+        if (FieldNumber(machine, chosen) != FieldNumber(machines[0], chosen)) return true;
+    return false;
+}
 
 static double Percent(double fraction) { return round(fraction * 10000) / 100; }
 
@@ -177,16 +205,22 @@ const size_t kAllBars = 100, kEndBars = 20;
 // value text, the machines with a bar highest first, the 1.0x line.
 static Json ChartData(const Report& report, const FigureChart& figureChart, ChartScale scale)
 {
-    const char* field = SummaryFigureField(figureChart.figure);
+    const char* field = figureChart.loopTime ? "loopSeconds" : SummaryFigureField(figureChart.figure);
+    // A chart's value of a machine, or none.
+    auto valueOf = [&](const MachineRecord& machine) -> std::optional<double> {
+        if (figureChart.loopTime) return LoopNumber(machine, "loopSeconds");
+        std::optional<int64_t> value = MeasuredFigure(machine, figureChart.figure);
+        return value ? std::optional<double>((double)*value) : std::nullopt;
+    };
     std::vector<double> values;
-    for (const MachineRecord& machine : report.machines) values.push_back((double)FieldNumber(machine, Field(field)));
+    for (const MachineRecord& machine : report.machines) values.push_back(valueOf(machine).value_or(0));
     ChartAxis axis = ChartAxisOf(values, scale);
     Json bars = Json::array(), texts = Json::array(), order = Json::array(), ticks = Json::array();
     for (size_t i = 0; i < values.size(); ++i) {
         double fraction = BarFraction(axis, values[i]);
         bars.push_back(fraction < 0 ? -1 : Percent(fraction));
         // The figure's cell as the table has it, with its ratio.
-        bool measured = MeasuredFigure(report.machines[i], figureChart.figure).has_value();
+        bool measured = valueOf(report.machines[i]).has_value();
         texts.push_back(measured ? ReportCellsOf(report, i, {field})[0].text : "nezmereno");
     }
     std::vector<size_t> ranked;
@@ -198,12 +232,13 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
 
     Json chart = {{"id", field},    {"logarithmic", axis.logarithmic}, {"ticks", ticks}, {"bars", bars},
                   {"texts", texts}, {"order", order},                  {"referenceBar", nullptr},
-                  {"referenceText", ""}, {"groups", Json::array()}};
+                  {"referenceText", ""}, {"groups", Json::array()},
+                  {"note", figureChart.loopTime ? kLoopTimeNote : ""}};
     // Per group of --group-by (up to as many as a chart shows bars): the
     // median as a bar over the span from the minimum to the maximum, the
     // highest median first.
     const Summary& summary = report.summary;
-    if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
+    if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars && !figureChart.loopTime) {
         std::vector<size_t> byMedian;
         for (size_t g = 0; g < summary.groups.size(); ++g) byMedian.push_back(g);
         auto median = [&](size_t g) { return summary.groups[g].figures[figureChart.figure].median.value_or(-1); };
@@ -226,10 +261,10 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
         }
     }
     if (report.hasReference) {
-        std::optional<int64_t> value = MeasuredFigure(report.reference, figureChart.figure);
-        double fraction = value ? BarFraction(axis, (double)*value) : -1;
-        if (fraction >= 0)
-            chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + FigureText(figureChart.figure, (double)*value) + ").";
+        std::optional<double> value = valueOf(report.reference);
+        double fraction = value ? BarFraction(axis, *value) : -1;
+        std::string text = !value ? "" : figureChart.loopTime ? LoopSecondsText(*value) : FigureText(figureChart.figure, *value);
+        if (fraction >= 0) chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + text + ").";
         else if (!value || *value <= 0)
             chart["referenceText"] = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
         if (fraction >= 0) chart["referenceBar"] = Percent(fraction);
@@ -300,7 +335,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
             reference = (int)i;
     }
     const FigureChart charts[] = {
-        {kCpuScoreFigure, kCpuScoreLabel.bytes},
+        {kCpuScoreFigure, kCpuScoreLabel.bytes, count > 0 && MixedClasses(report.machines)},
         {kDiskByteRateFigure, kByteRateLabel.bytes},
         {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };
@@ -333,8 +368,8 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
         AppendTable("summary", summaryColumns, -1, false, out);
     }
     for (const FigureChart& chart : charts) {
-        std::string field = SummaryFigureField(chart.figure);
-        *out += "<h2>" + Escaped(Heading(chart.label)) + "</h2>\n";
+        std::string field = chart.loopTime ? "loopSeconds" : SummaryFigureField(chart.figure);
+        *out += "<h2>" + Escaped(chart.loopTime ? ColumnHeadingOf(field) : Heading(chart.label)) + "</h2>\n";
         *out += "<p class=\"caption\" id=\"caption-" + field + "\"></p>\n";
         *out += "<div class=\"chart\" id=\"chart-" + field + "\"></div>\n";
     }

@@ -330,6 +330,8 @@ enum ChartScale { kAutoScale, kLinearScale, kLogScale };
 const double kLogSpread = 20;
 // The shortest bar of a positive value, as a fraction of the axis: visible.
 const double kShortestBar = 0.01;
+// The shortest bar on a log axis: the axis starts low enough for it.
+const double kLeastLogBar = 0.1;
 struct ChartTick {
     double fraction;  // where on the axis, 0..1
     std::string text;

@@ -56,6 +56,13 @@ std::vector<MachineRecord> TwoMachines()
     return {Machine(ResultBytes(), "lab/P133.RES"), Machine(edge, "lab/EDGE.RES")};
 }
 
+// The machines with the chosen class of the first.
+std::vector<MachineRecord> OneClass(std::vector<MachineRecord> machines)
+{
+    for (MachineRecord& machine : machines) machine.bytes[layout::kCpuClass] = machines[0].bytes[layout::kCpuClass];
+    return machines;
+}
+
 std::string Table(const Report& report)
 {
     std::string out;
@@ -739,15 +746,23 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     EXPECT_GT(data["charts"][2]["bars"][0], 50);
     EXPECT_EQ(data["charts"][2]["bars"][1], -1);
     EXPECT_EQ(data["charts"][2]["order"], nlohmann::json::array({0}));
-    // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
+    // Classes 4 and 0: the CPU chart shows the loop's time, and class 0 has none.
+    EXPECT_EQ(data["charts"][0]["id"], "loopSeconds");
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"0.93 s", "nezmereno"}));
+    EXPECT_NE(data["charts"][0]["note"].get<std::string>().find("kratsi je rychlejsi"), std::string::npos);
+    // One class: the scores. A CPU score below 0 (a damaged file) has no bar
+    // either, but shows what it is.
+    data = PageData(Html(ReportOf(OneClass(TwoMachines()))));
+    EXPECT_EQ(data["charts"][0]["id"], "cpuScore");
     EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1242750 jednotek", "-7 jednotek"}));
     EXPECT_EQ(data["charts"][0]["bars"][1], -1);
+    EXPECT_EQ(data["charts"][0]["note"], "");
 }
 
 TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
 {
     MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824), "REF.RES");
-    nlohmann::json data = PageData(Html(ReportOf(TwoMachines(), &reference)));
+    nlohmann::json data = PageData(Html(ReportOf(OneClass(TwoMachines()), &reference)));
     ASSERT_FALSE(data.is_null());
     int blockRate = ColumnOfSortField(Report(), "diskBlockRate"), cpu = ColumnOfSortField(Report(), "cpuScore");
     EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "-"}));

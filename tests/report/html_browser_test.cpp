@@ -45,13 +45,33 @@ const char kProbe[] = R"js(<script>(function () {
     range.selectNodeContents(document.createTreeWalker(node, NodeFilter.SHOW_TEXT).nextNode());
     return range.getClientRects()[0].height;
   }
+  // Whether the reference machine's line shows above a bar that runs past
+  // it (what is hit at the line is the track, not the bar); null for no line
+  // or no such bar.
+  function lineOnTop(chart) {
+    var at = parseFloat(chart.style.getPropertyValue("--reference"));
+    if (isNaN(at)) return null;
+    var row = Array.prototype.find.call(chart.querySelectorAll(".row:not(.axis)"), function (row) {
+      var bar = row.querySelector(".bar"), track = row.querySelector(".track");
+      return bar && bar.getBoundingClientRect().width > track.getBoundingClientRect().width * at / 100 + 4;
+    });
+    if (!row) return null;
+    row.scrollIntoView();
+    var track = row.querySelector(".track"), r = track.getBoundingClientRect();
+    var onTop = document.elementFromPoint(r.left + r.width * at / 100, (r.top + r.bottom) / 2) === track;
+    window.scrollTo(0, 0);
+    return onTop;
+  }
   function charts() {
     return map(document.querySelectorAll("div.chart"), function (chart) {
       return {id: chart.id,
               caption: document.getElementById(chart.id.replace("chart-", "caption-")).textContent,
               grid: chart.style.getPropertyValue("--grid"),
+              reference: chart.style.getPropertyValue("--reference"),
+              lineOnTop: lineOnTop(chart),
               gaps: map(chart.querySelectorAll(".gap"), function (gap) { return gap.textContent; }),
               ticks: map(chart.querySelector(".axis").querySelectorAll(".tick"), function (t) { return t.textContent; }),
+              tickPlaces: map(chart.querySelector(".axis").querySelectorAll(".tick"), function (t) { return t.style.left; }),
               groups: map(chart.querySelectorAll(".row.group"), function (row) {
                 return {label: row.querySelector(".label").textContent, value: row.querySelector(".value").textContent,
                         bar: !!row.querySelector(".bar"), span: !!row.querySelector(".span")};
@@ -367,16 +387,32 @@ TEST_F(ReportPageInChromium, EveryMachineHasAVisibleBarOnEitherAxis)
         // The reference machine: its bar marked, the 1.0x line at its end.
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(chart["rows"][i]["reference"], i == 1) << scale;
         EXPECT_NE(chart["caption"].get<std::string>().find("1.0x"), std::string::npos);
-        std::string grid = chart["grid"];
-        size_t at = grid.find("#c0392b");
-        ASSERT_NE(at, std::string::npos) << grid;
-        size_t open = grid.rfind("calc(", at);
-        ASSERT_NE(open, std::string::npos) << grid;
-        double line = std::stod(grid.substr(open + 5));
-        EXPECT_NEAR(line, 100 * chart["rows"][1]["bar"].get<double>() / chart["rows"][1]["track"].get<double>(), 0.5)
-            << grid;
+        std::string reference = chart["reference"];
+        ASSERT_NE(reference, "");
+        EXPECT_NEAR(std::stod(reference),
+                    100 * chart["rows"][1]["bar"].get<double>() / chart["rows"][1]["track"].get<double>(), 0.5);
+        EXPECT_EQ(chart["lineOnTop"], true) << "the 1.0x line over PC 0's bar, not under it";
         EXPECT_EQ(chart["rows"][1]["value"], "447390 jednotek (1.0x)");
     }
+}
+
+// One machine scoring exactly 1000 on a log axis: the decade below it and
+// its own, two ticks at the track's ends, and its bar the whole track.
+TEST_F(ReportPageInChromium, ALogAxisOfOneValueHasTwoTicksAtItsEnds)
+{
+    ScratchFolder folder;
+    folder.Write("lab/ONE.RES", ResultBytes().Description("PC").S32(layout::kCpuScore, 1000));
+    ReportRun run = RunReport({"--format", "html", "-o", "page.html", "--scale", "log", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    const nlohmann::json& chart = found["charts"][0];
+    EXPECT_EQ(chart["ticks"].get<Texts>(), (Texts{"100", "1k"}));
+    EXPECT_EQ(chart["tickPlaces"].get<Texts>(), (Texts{"0%", "100%"}));
+    ASSERT_EQ(chart["rows"].size(), 1u);
+    ASSERT_FALSE(chart["rows"][0]["bar"].is_null());
+    EXPECT_NEAR(chart["rows"][0]["bar"].get<double>(), chart["rows"][0]["track"].get<double>(), 1.0);
 }
 
 // On a phone the label goes above its bar, on a wide screen beside it; the
