@@ -208,7 +208,12 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
     const char* field = figureChart.loopTime ? "loopSeconds" : SummaryFigureField(figureChart.figure);
     // A chart's value of a machine, or none.
     auto valueOf = [&](const MachineRecord& machine) -> std::optional<double> {
-        if (figureChart.loopTime) return LoopNumber(machine, "loopSeconds");
+        if (figureChart.loopTime) {
+            // A loop within one tick (0 ticks counted) by the middle of that tick.
+            std::optional<double> seconds = LoopNumber(machine, "loopSeconds");
+            if (seconds && *seconds == 0) seconds = 0.5 / kBiosTicksPerSecond;
+            return seconds;
+        }
         std::optional<int64_t> value = MeasuredFigure(machine, figureChart.figure);
         return value ? std::optional<double>((double)*value) : std::nullopt;
     };

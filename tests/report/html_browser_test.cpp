@@ -415,6 +415,39 @@ TEST_F(ReportPageInChromium, ALogAxisOfOneValueHasTwoTicksAtItsEnds)
     EXPECT_NEAR(chart["rows"][0]["bar"].get<double>(), chart["rows"][0]["track"].get<double>(), 1.0);
 }
 
+// Scores of three chosen classes: the CPU chart shows the loop's time, the
+// one axis they share, and says so; the ratios are of the CPU's speed.
+TEST_F(ReportPageInChromium, AMixedRoomChartsTheLoopTime)
+{
+    ScratchFolder folder;
+    folder.Write("lab/XT.RES", ResultBytes().Description("XT").U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 5096));
+    folder.Write("lab/486.RES", ResultBytes().Description("486").U8(layout::kCpuClass, 3).S32(layout::kCpuScore, 124276));
+    folder.Write("lab/P5.RES", ResultBytes().Description("P5").S32(layout::kCpuScore, 22369508));
+    ReportRun run = RunReport({"--format", "html", "-o", "page.html", "--reference", "lab/XT.RES", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    const nlohmann::json& chart = found["charts"][0];
+    EXPECT_EQ(chart["id"], "chart-loopSeconds");
+    EXPECT_NE(chart["caption"].get<std::string>().find("graf ukazuje cas smycky CPU"), std::string::npos)
+        << chart["caption"];
+    EXPECT_EQ(ChartLabels(chart), (Texts{"XT", "486", "P5"})) << "the longest loop first";
+    Texts values;
+    for (const nlohmann::json& row : chart["rows"]) values.push_back(row["value"]);
+    // 5120, 149 and 0 ticks; the speed as the reference's loop over each one's (ticks + 1).
+    EXPECT_EQ(values, (Texts{"281.22 s (1.0x)", "8.18 s (34.1x)", "0.00 s (5121.0x)"}));
+    for (const nlohmann::json& row : chart["rows"]) {
+        ASSERT_FALSE(row["bar"].is_null()) << row["label"] << ": a loop within one tick has a bar too";
+        EXPECT_GE(row["bar"].get<double>(), row["track"].get<double>() / 10 - 1) << row["label"];
+    }
+    EXPECT_EQ(chart["lineOnTop"], nullptr) << "the reference's is the longest bar";
+    // The table by CPU score: no ratio of scores of another class.
+    Texts scores;
+    for (const nlohmann::json& row : found["table"]) scores.push_back(row[4]);
+    EXPECT_EQ(scores, (Texts{"22369508 jednotek (jina trida)", "124276 jednotek (jina trida)", "5096 jednotek (1.0x)"}));
+}
+
 // On a phone the label goes above its bar, on a wide screen beside it; the
 // chart's text is the table's size at both, and no label is cut off.
 TEST_F(ReportPageInChromium, ChartTextIsAsLargeAsTheTablesAtAnyWidth)
