@@ -71,7 +71,9 @@ static Json StatsJson(const FigureStats& stats)
     return {{"measured", stats.measured},
             {"min", ValueJson(StatValue(stats.minimum))},
             {"median", ValueJson(StatValue(stats.median))},
-            {"max", ValueJson(StatValue(stats.maximum))}};
+            {"max", ValueJson(StatValue(stats.maximum))},
+            {"stdDev", ValueJson(StatValue(DeviationRounded(stats.deviation)))},
+            {"maxMinRatio", stats.spread ? Json(RoundedRatio(*stats.spread)) : Json(nullptr)}};
 }
 
 static Json SummaryJson(const Summary& summary)

@@ -95,6 +95,10 @@ double LoopSeconds(int64_t ticks);
 struct FigureStats {
     size_t measured = 0;                             // machines with the figure measured
     std::optional<double> minimum, median, maximum;  // none when measured is 0
+    // How steady the figure is: the standard deviation of a sample (none
+    // below two machines) and the highest over the lowest (none unless the
+    // lowest is above 0).
+    std::optional<double> deviation, spread;
 };
 
 struct SummaryGroup {

@@ -532,6 +532,8 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     const FigureStats& blocks = group.figures[kDiskBlockRateFigure];
     EXPECT_EQ(blocks.measured, 3u);
     EXPECT_EQ(*blocks.median, 110000) << "an odd count: the middle one";
+    EXPECT_FALSE(bytes.deviation) << "one machine: no deviation";
+    EXPECT_EQ(*bytes.spread, 1.0);
 
     // Groups in the order of their values: codes by number, folders by name.
     Summary byClass = FourMachines("selectedCpuClass").summary;
@@ -541,6 +543,11 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     EXPECT_EQ(*byClass.groups[0].value, 1);
     EXPECT_EQ(byClass.groups[1].name, "Pentium 1-4");
     EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].minimum) << "none measured in the group";
+    // How steady: a sample's standard deviation and the highest over the lowest.
+    const FigureStats& xtBlocks = byClass.groups[0].figures[kDiskBlockRateFigure];
+    EXPECT_NEAR(*xtBlocks.deviation, 20000 / sqrt(2.0), 1e-9) << "90000 and 110000";
+    EXPECT_NEAR(*xtBlocks.spread, 110000.0 / 90000, 1e-12);
+    EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].spread) << "none measured";
     Summary byFolder = FourMachines("folder").summary;
     std::vector<std::string> folders;
     for (const SummaryGroup& g : byFolder.groups) folders.push_back(g.name + ":" + std::to_string(g.count));
@@ -567,10 +574,14 @@ TEST(ReportSummary, TableBlockAfterTheMachines)
     EXPECT_EQ(groups.headings[0], "Udany typ CPU");
     EXPECT_EQ(groups.headings[1], "Pocet stroju");
     EXPECT_EQ(groups.headings[2], "Vykon hlavniho procesoru min");
+    EXPECT_EQ(groups.headings[5], "Vykon hlavniho procesoru sm. odch.");
+    EXPECT_EQ(groups.headings[6], "Vykon hlavniho procesoru max/min");
+    // 201 / sqrt(2) = 142.13; 1101 / 900 = 1.22.
     EXPECT_EQ(groups.rows[0], (std::vector<std::string>{"80286 a nizsi", "2", "900 jednotek", "1000.5 jednotek",
-                                                         "1101 jednotek", "2000 B/s", "2000 B/s", "2000 B/s",
-                                                         "90000 B/s", "100000 B/s", "110000 B/s"}));
-    EXPECT_EQ(groups.rows[1][5], "-") << "no rate measured in the group";
+                                                         "1101 jednotek", "142.1 jednotek", "1.2x", "2000 B/s",
+                                                         "2000 B/s", "2000 B/s", "-", "1.0x", "90000 B/s",
+                                                         "100000 B/s", "110000 B/s", "14142.1 B/s", "1.2x"}));
+    EXPECT_EQ(groups.rows[1][7], "-") << "no rate measured in the group";
     // Without --group-by, one block for the whole set.
     EXPECT_NE(Table(FourMachines("")).find("\nSouhrn vsech stroju\n"), std::string::npos);
 }
@@ -597,6 +608,9 @@ TEST(ReportSummary, CsvRecordsOfTheirOwnKindOnlyWhenGrouped)
     EXPECT_EQ(xt[at("count")], "2");
     EXPECT_EQ(xt[at("cpuScoreMedian")], "1000.5");
     EXPECT_EQ(xt[at("diskByteRateMeasured")], "1");
+    EXPECT_EQ(xt[at("cpuScoreStdDev")], "142.1");
+    EXPECT_EQ(xt[at("cpuScoreMaxMinRatio")], "1.223");
+    EXPECT_EQ(xt[at("diskByteRateStdDev")], "") << "one machine";
     EXPECT_EQ(records[6][at("diskByteRateMin")], "") << "lab/p5 has no rate measured";
 }
 
@@ -614,9 +628,10 @@ TEST(ReportSummary, JsonSummaryAndTheDocumentAroundIt)
     EXPECT_EQ(document["summary"]["groupBy"], "selectedCpuClass");
     nlohmann::json expected = nlohmann::json::parse(R"({
         "group": "80286 a nizsi", "groupValue": 1, "count": 2,
-        "cpuScore": {"measured": 2, "min": 900, "median": 1000.5, "max": 1101},
-        "diskByteRate": {"measured": 1, "min": 2000, "median": 2000, "max": 2000},
-        "diskBlockRate": {"measured": 2, "min": 90000, "median": 100000, "max": 110000}})");
+        "cpuScore": {"measured": 2, "min": 900, "median": 1000.5, "max": 1101, "stdDev": 142.1, "maxMinRatio": 1.223},
+        "diskByteRate": {"measured": 1, "min": 2000, "median": 2000, "max": 2000, "stdDev": null, "maxMinRatio": 1},
+        "diskBlockRate": {"measured": 2, "min": 90000, "median": 100000, "max": 110000, "stdDev": 14142.1,
+                          "maxMinRatio": 1.222}})");
     EXPECT_EQ(nlohmann::json(document["summary"]["groups"][0]), expected);
     EXPECT_TRUE(document["summary"]["groups"][1]["diskByteRate"]["min"].is_null());
     EXPECT_TRUE(document["machines"][1]["diskByteRate"].is_null()) << "not measured";

@@ -605,9 +605,11 @@ TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
     EXPECT_EQ(found["summary"]["headings"][1], "Pocet stroju");
     ASSERT_EQ(found["summary"]["rows"].size(), 2u);
     Texts a = found["summary"]["rows"][0].get<Texts>(), b = found["summary"]["rows"][1].get<Texts>();
-    ASSERT_EQ(a.size(), 11u);
-    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1000 jednotek", "2000 jednotek", "3000 jednotek"}));
-    EXPECT_EQ((Texts{b[0], b[1], b[8], b[9], b[10]}), (Texts{"lab/b", "1", "-", "-", "-"})) << "a block rate not measured";
+    ASSERT_EQ(a.size(), 17u);
+    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4], a[5], a[6]}),
+              (Texts{"lab/a", "2", "1000 jednotek", "2000 jednotek", "3000 jednotek", "1414.2 jednotek", "3.0x"}));
+    EXPECT_EQ((Texts{b[0], b[1], b[12], b[13], b[14], b[15], b[16]}), (Texts{"lab/b", "1", "-", "-", "-", "-", "-"}))
+        << "a block rate not measured";
 
     // Each chart: the groups, highest median first, then the machines.
     const nlohmann::json& cpu = found["charts"][0];
