@@ -96,6 +96,13 @@ TEST(ReportLoopTicks, SecondsAndTheSpeedRatio)
     EXPECT_DOUBLE_EQ(*ratios.cpuScore, 2548.0 / 5096);
     EXPECT_DOUBLE_EQ(*ratios.cpuSpeed, 5121.0 / 10240.5) << "2548: 10238 to 10241 ticks";
     EXPECT_FALSE(RatiosOf(machine(1, 6000), xt).cpuSpeed.has_value()) << "a score of no loop: no speed";
+
+    // Sorted by the loop's time: the longest first, none last, whatever the class.
+    std::vector<MachineRecord> machines = {fast, machine(1, 6000), slow, xt};
+    SortMachines(&machines, "loopTicks", false);
+    std::vector<int64_t> scores;
+    for (const MachineRecord& m : machines) scores.push_back(FieldNumber(m, Field("cpuScore")));
+    EXPECT_EQ(scores, (std::vector<int64_t>{1074, 5096, 11184754, 6000}));
 }
 
 }  // namespace

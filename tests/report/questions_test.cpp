@@ -65,6 +65,10 @@ TEST(ReportWhere, EveryTestMustHold)
         {{"cpuScore>99999999"}, {}},                                     // no machine: an empty report
         {{"machineDescription=-"}, {}},                                  // a text is never "not measured"
         {{"file!=-", "vesaOemName!=-", "cpuScore<1000"}, {"lab/xt/PC1.RES"}},
+        // The loop's time, derived: 900 and 1100 under class 1 are over 20,000 ticks.
+        {{"loopTicks>1000"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},
+        {{"loopSeconds<1"}, {"lab/p5/P133.RES"}},
+        {{"loopTicks=-"}, {"lab/p5/P200.RES"}},  // 2000000 is no score of class 4
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--format", "csv"};
