@@ -23,21 +23,27 @@ MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b)
     diff.b = b;
     Report pair;
     pair.machines = {a, b};
-    for (const ResultField& field : kResultFields) {
+    // A column of both: the values, the texts and whether they are the same.
+    auto lineOf = [&](const char* name) {
         DiffLine line;
-        line.field = field.name;
-        line.heading = ColumnHeadingOf(field.name);
-        line.a = DataValueOf(pair, 0, field.name);
-        line.b = DataValueOf(pair, 1, field.name);
-        line.aText = ReportCellsOf(pair, 0, {field.name})[0].text;
-        line.bText = ReportCellsOf(pair, 1, {field.name})[0].text;
+        line.field = name;
+        line.heading = ColumnHeadingOf(name);
+        line.a = DataValueOf(pair, 0, name);
+        line.b = DataValueOf(pair, 1, name);
+        line.aText = ReportCellsOf(pair, 0, {name})[0].text;
+        line.bText = ReportCellsOf(pair, 1, {name})[0].text;
         line.same = SameValue(line.a, line.b);
+        return line;
+    };
+    const ResultField& chosen = Field("selectedCpuClass");
+    for (const ResultField& field : kResultFields) {
+        DiffLine line = lineOf(field.name);
         // A figure not measured on either has none, as with --reference.
         line.measures = HasRatio(field);
         if (line.measures && line.a.kind == DataValue::kInteger && line.b.kind == DataValue::kInteger)
             line.ratio = Ratio((int32_t)line.b.integer, (int32_t)line.a.integer);
         // Scores of two chosen classes are not on one scale.
-        if (line.field == "cpuScore" && FieldNumber(a, Field("selectedCpuClass")) != FieldNumber(b, Field("selectedCpuClass"))) {
+        if (line.field == "cpuScore" && FieldNumber(a, chosen) != FieldNumber(b, chosen)) {
             line.ratio = std::nullopt;
             line.ratioNote = "jina trida";
         }
@@ -47,14 +53,7 @@ MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b)
     // any two: B / A of the times as the score counts them (ticks plus one).
     std::optional<double> aTime = LoopDivisor(a), bTime = LoopDivisor(b);
     for (const char* name : {"loopTicks", "loopSeconds"}) {
-        DiffLine line;
-        line.field = name;
-        line.heading = ColumnHeadingOf(name);
-        line.a = DataValueOf(pair, 0, name);
-        line.b = DataValueOf(pair, 1, name);
-        line.aText = ReportCellsOf(pair, 0, {name})[0].text;
-        line.bText = ReportCellsOf(pair, 1, {name})[0].text;
-        line.same = SameValue(line.a, line.b);
+        DiffLine line = lineOf(name);
         line.measures = true;
         if (aTime && bTime) line.ratio = *bTime / *aTime;
         diff.lines.push_back(std::move(line));
