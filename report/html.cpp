@@ -186,12 +186,14 @@ static std::string LoopSecondsText(double seconds)
     return text;
 }
 
-// Whether the machines hold scores of more than one chosen class.
-static bool MixedClasses(const std::vector<MachineRecord>& machines)
+// Whether the machines (and the reference, whose line the charts draw)
+// hold scores of more than one chosen class.
+static bool MixedClasses(const Report& report)
 {
     const ResultField& chosen = Field("selectedCpuClass");
-    for (const MachineRecord& machine : machines)
-        if (FieldNumber(machine, chosen) != FieldNumber(machines[0], chosen)) return true;
+    const MachineRecord& first = report.hasReference ? report.reference : report.machines[0];
+    for (const MachineRecord& machine : report.machines)
+        if (FieldNumber(machine, chosen) != FieldNumber(first, chosen)) return true;
     return false;
 }
 
@@ -340,7 +342,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
             reference = (int)i;
     }
     const FigureChart charts[] = {
-        {kCpuScoreFigure, kCpuScoreLabel.bytes, count > 0 && MixedClasses(report.machines)},
+        {kCpuScoreFigure, kCpuScoreLabel.bytes, count > 0 && MixedClasses(report)},
         {kDiskByteRateFigure, kByteRateLabel.bytes},
         {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };

@@ -785,6 +785,12 @@ TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
     EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "nezmereno"}));
     EXPECT_EQ(data["reference"], -1) << "the reference file is not among the rows";
     EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517824 jednotek).");
+    // A reference of another class than the machines': the loop's time, on
+    // which its line means something.
+    MachineRecord xt = Machine(ResultBytes().U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 5096), "XT.RES");
+    data = PageData(Html(ReportOf(OneClass(TwoMachines()), &xt)));
+    EXPECT_EQ(data["charts"][0]["id"], "loopSeconds");
+    EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (281.22 s).");
 }
 
 // ---- hostile bytes ------------------------------------------------------------
