@@ -1,6 +1,6 @@
-// Two machines field by field (--diff A B): each field of the layout and
-// the CPU loop's time with both values, whether they are the same, and for
-// a measurement the ratio of B to A.
+// Two machines field by field (--diff A B): each field of the layout, the
+// CPU loop's time and the file's date with both values, whether they are
+// the same, and for a measurement the ratio of B to A.
 #include "report/report.h"
 
 // The fields whose ratio tells something: the amounts and the figures, not
@@ -58,5 +58,7 @@ MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b)
         if (aTime && bTime) line.ratio = *bTime / *aTime;
         diff.lines.push_back(std::move(line));
     }
+    // Then the file's date, which has no ratio.
+    diff.lines.push_back(lineOf("fileDate"));
     return diff;
 }

@@ -1,6 +1,7 @@
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
+#include <time.h>
 #include <algorithm>
 #include "report/report.h"
 
@@ -27,6 +28,14 @@ DataValue NumberValue(double number)
     DataValue value;
     value.kind = DataValue::kNumber;
     value.number = number;
+    return value;
+}
+
+DataValue DateValue(int64_t time)
+{
+    DataValue value;
+    value.kind = DataValue::kDate;
+    value.integer = time;
     return value;
 }
 
@@ -105,7 +114,7 @@ std::optional<double> LoopNumber(const MachineRecord& machine, const std::string
 
 bool IsSortField(const std::string& name)
 {
-    return name == "file" || IsLoopColumn(name) || FindResultField(name) != nullptr;
+    return name == "file" || name == "fileDate" || IsLoopColumn(name) || FindResultField(name) != nullptr;
 }
 
 std::string FieldNameList(const char* first)
@@ -125,6 +134,7 @@ struct SortKey {
 static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldName)
 {
     if (fieldName == "file") return {0, &machine.shownPath, false};
+    if (fieldName == "fileDate") return {machine.fileTime, nullptr, false};
     if (IsLoopColumn(fieldName)) {
         // The middle of the range, doubled to stay whole.
         std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
@@ -229,10 +239,56 @@ double RoundedRatio(double ratio)
     return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
+// ---- numbers as people read them ----------------------------------------------
+
+std::string GroupedNumber(double value, int decimals)
+{
+    char digits[64];
+    snprintf(digits, sizeof digits, "%.*f", decimals, value);
+    std::string text = digits;
+    size_t start = text[0] == '-' ? 1 : 0;
+    size_t end = text.find('.');
+    if (end == std::string::npos) end = text.size();
+    for (size_t at = end; at > start + 3; at -= 3) text.insert(at - 3, kThousandsSeparator);
+    return text;
+}
+
+std::string RateText(double bytesPerSecond)
+{
+    double size = fabs(bytesPerSecond);
+    if (size < 1024) {
+        bool whole = bytesPerSecond == floor(bytesPerSecond);
+        return GroupedNumber(bytesPerSecond, whole ? 0 : 1) + " B/s";
+    }
+    bool megabytes = size >= 1023.5 * 1024;  // what would round to 1 024 KB/s is 1.00 MB/s
+    double value = bytesPerSecond / (megabytes ? 1024.0 * 1024 : 1024.0);
+    // Three significant digits: the rates come from a clock of 18.2 ticks a second.
+    double shown = fabs(value);
+    int decimals = shown < 9.995 ? 2 : shown < 99.95 ? 1 : 0;
+    return GroupedNumber(value, decimals) + (megabytes ? " MB/s" : " KB/s");
+}
+
+std::string DateText(int64_t time, bool iso)
+{
+    time_t seconds = (time_t)time;
+    struct tm local;
+    if (localtime_r(&seconds, &local) == nullptr) return std::to_string(time);
+    char text[64];
+    if (!iso) {
+        strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        return text;
+    }
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string stamp = text;
+    if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 as ISO 8601 writes it: +01:00
+    return stamp;
+}
+
 // ---- the columns of the table and the page -----------------------------------
 
 enum ColumnKind {
     kFileColumn,
+    kDateColumn,        // the file's modification time
     kDescriptionColumn,
     kNamedCodeColumn,   // a class code shown by its name
     kNumberColumn,      // a number and its unit
@@ -254,35 +310,37 @@ struct ColumnSpec {
     TextRef unit;
     int ratio;  // 0 none, 1 cpuScore, 2 diskByteRate, 3 diskBlockRate, 4 the CPU's speed
     bool shownByDefault;  // in the table and the page without --columns
+    const char* dataUnit;  // the unit of the value in CSV, JSON and the workbook, for its headings
 };
 
 // In the order of the table; DataColumnNames has the file's.
 static const ColumnSpec kColumns[] = {
-    {kFileColumn, "file", nullptr, "Soubor", nullptr, 0, true},
-    {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0, true},
-    {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0, true},
-    {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true},
-    {kNamedCodeColumn, "detectedNpu", kDetectedNpuLabel.bytes, nullptr, nullptr, 0, false},
-    {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1, true},
-    {kLoopTicksColumn, "loopTicks", nullptr, "Smycka CPU (tiky)", nullptr, 0, true},
-    {kLoopSecondsColumn, "loopSeconds", nullptr, "Smycka CPU (s)", nullptr, 4, true},
-    {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0, true},
-    {kNumberColumn, "xmsLargestKb", kXmsLargestLabel.bytes, nullptr, kKb.bytes, 0, false},
-    {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0, true},
-    {kKilobyteColumn, "heapFree", kHeapFreeLabel.bytes, nullptr, kKb.bytes, 0, false},
-    {kKilobyteColumn, "heapLargest", kHeapLargestLabel.bytes, nullptr, kKb.bytes, 0, false},
-    {kNumberColumn, "videoMemoryKb", kVideoMemoryLabel.bytes, nullptr, kKb.bytes, 0, true},
-    {kVersionColumn, "vesaVersion", kVersionLabel.bytes, nullptr, nullptr, 0, true},
-    {kOemColumn, "vesaOemName", kOemLabel.bytes, nullptr, nullptr, 0, true},
-    {kModeCountColumn, "vesaModeFlags", kModesTitle.bytes, nullptr, nullptr, 0, true},
-    {kMegabyteColumn, "diskCapacity", kCapacityLabel.bytes, nullptr, kMb.bytes, 0, true},
-    {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0, true},
-    {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2, true},
-    {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3, true},
-    {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false},
-    {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false},
-    {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false},
-    {kRatioColumn, "cpuSpeedRatio", nullptr, "Rychlost CPU (pomer)", nullptr, 4, false},
+    {kFileColumn, "file", nullptr, "Soubor", nullptr, 0, true, nullptr},
+    {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0, true, nullptr},
+    {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
+    {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
+    {kNamedCodeColumn, "detectedNpu", kDetectedNpuLabel.bytes, nullptr, nullptr, 0, false, "kod"},
+    {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1, true, "jednotek"},
+    {kLoopTicksColumn, "loopTicks", nullptr, "Smycka CPU (tiky)", nullptr, 0, true, nullptr},
+    {kLoopSecondsColumn, "loopSeconds", nullptr, "Smycka CPU (s)", nullptr, 4, true, nullptr},
+    {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
+    {kNumberColumn, "xmsLargestKb", kXmsLargestLabel.bytes, nullptr, kKb.bytes, 0, false, "kB"},
+    {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
+    {kKilobyteColumn, "heapFree", kHeapFreeLabel.bytes, nullptr, kKb.bytes, 0, false, "B"},
+    {kKilobyteColumn, "heapLargest", kHeapLargestLabel.bytes, nullptr, kKb.bytes, 0, false, "B"},
+    {kNumberColumn, "videoMemoryKb", kVideoMemoryLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
+    {kVersionColumn, "vesaVersion", kVersionLabel.bytes, nullptr, nullptr, 0, true, "slovo, 512 = 2.0"},
+    {kOemColumn, "vesaOemName", kOemLabel.bytes, nullptr, nullptr, 0, true, nullptr},
+    {kModeCountColumn, "vesaModeFlags", kModesTitle.bytes, nullptr, nullptr, 0, true, "cisla rezimu"},
+    {kMegabyteColumn, "diskCapacity", kCapacityLabel.bytes, nullptr, kMb.bytes, 0, true, "B"},
+    {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0, true, "B"},
+    {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2, true, "B/s"},
+    {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3, true, "B/s"},
+    {kDateColumn, "fileDate", nullptr, "Datum souboru", nullptr, 0, true, nullptr},
+    {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false, nullptr},
+    {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false, nullptr},
+    {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false, nullptr},
+    {kRatioColumn, "cpuSpeedRatio", nullptr, "Rychlost CPU (pomer)", nullptr, 4, false, nullptr},
 };
 // By the ratio's number - 1.
 static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio", "cpuSpeedRatio"};
@@ -305,7 +363,7 @@ bool IsRatioColumn(const std::string& name)
 
 std::string ColumnNameList()
 {
-    std::string list = FieldNameList("file");
+    std::string list = FieldNameList("file, fileDate");
     for (const char* name : kLoopNames) list += std::string(", ") + name;
     for (const char* name : kRatioNames) list += std::string(", ") + name;
     return list;
@@ -323,7 +381,7 @@ std::vector<std::string> TableColumnNames(const Report& report)
 std::vector<std::string> DataColumnNames(const Report& report)
 {
     if (!report.columns.empty()) return report.columns;
-    std::vector<std::string> names = {"file"};
+    std::vector<std::string> names = {"file", "fileDate"};
     for (const ResultField& field : kResultFields) names.push_back(field.name);
     for (const char* name : kLoopNames) names.push_back(name);
     if (report.hasReference)
@@ -334,7 +392,8 @@ std::vector<std::string> DataColumnNames(const Report& report)
 static bool IsNumberColumn(ColumnKind kind)
 {
     return kind == kNumberColumn || kind == kKilobyteColumn || kind == kMegabyteColumn || kind == kVersionColumn ||
-           kind == kModeCountColumn || kind == kRatioColumn || kind == kLoopTicksColumn || kind == kLoopSecondsColumn;
+           kind == kModeCountColumn || kind == kRatioColumn || kind == kDateColumn || kind == kLoopTicksColumn ||
+           kind == kLoopSecondsColumn;
 }
 
 static std::string ColumnHeading(const ColumnSpec& column)
@@ -389,16 +448,11 @@ static bool OtherClass(const Report& report, size_t index, const ColumnSpec& col
     return column.ratio == 1 && report.hasReference && report.ratios[index].otherClass;
 }
 
-// The loop's ticks ("5120 tiku", "5118-5120 tiku" for a range, with an en
-// dash) or seconds ("281.23 s"), as the table and the page show them.
+// The loop's ticks ("5 120 tiku", "20 809-20 827 tiku" for a range, with an
+// en dash) or seconds ("281.22 s"), as the table and the page show them.
 static std::string LoopText(const LoopTicks& ticks, bool seconds)
 {
-    auto one = [&](int64_t count) {
-        if (!seconds) return std::to_string(count);
-        char text[32];
-        snprintf(text, sizeof text, "%.2f", count / kBiosTicksPerSecond);
-        return std::string(text);
-    };
+    auto one = [&](int64_t count) { return seconds ? GroupedNumber(count / kBiosTicksPerSecond, 2) : GroupedNumber((double)count, 0); };
     std::string low = one(ticks.low), high = one(ticks.high);
     return (low == high ? low : low + "\u2013" + high) + (seconds ? " s" : " tiku");
 }
@@ -414,6 +468,10 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
     cell.sortNumber = (double)value;
     switch (column.kind) {
     case kFileColumn: cell.text = machine.shownPath; break;
+    case kDateColumn:
+        cell.text = DateText(machine.fileTime, false);
+        cell.sortNumber = (double)machine.fileTime;
+        break;
     case kDescriptionColumn: cell.text = machine.description; break;
     case kOemColumn: cell.text = machine.oemName; break;
     case kNamedCodeColumn: {
@@ -429,10 +487,13 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
             cell.hasValue = false;
             break;
         }
-        cell.text = std::to_string(value) + TextOf(column.unit);
+        cell.text = column.ratio > 1 ? RateText((double)value) : GroupedNumber((double)value, 0) + TextOf(column.unit);
         break;
-    case kKilobyteColumn: cell.text = std::to_string(value >> 10) + TextOf(column.unit); break;
-    case kMegabyteColumn: cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(column.unit); break;
+    case kKilobyteColumn: cell.text = GroupedNumber((double)(value >> 10), 0) + TextOf(column.unit); break;
+    case kMegabyteColumn:
+        // -1 is what DOS answers for a drive it calls invalid.
+        cell.text = value == -1 ? "neplatny" : GroupedNumber(Megabytes((int32_t)value), 0) + TextOf(column.unit);
+        break;
     case kVersionColumn: cell.text = VersionText(value); break;
     case kModeCountColumn: {
         int supported = StandardModesSupported(machine);
@@ -508,15 +569,50 @@ std::string ModeCountText(int supported)
 
 double LoopSeconds(int64_t ticks) { return round(ticks / kBiosTicksPerSecond * 1000) / 1000; }
 
+// "selectedCpuClassName" for "selectedCpuClass"; nullptr for a column that is no code.
+static const ResultField* CodeFieldOfName(const std::string& name)
+{
+    const std::string suffix = "Name";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return nullptr;
+    const ResultField* field = FindResultField(name.substr(0, name.size() - suffix.size()));
+    return field != nullptr && field->codeNames != nullptr ? field : nullptr;
+}
+
+std::vector<std::string> WithCodeNames(const std::vector<std::string>& columns)
+{
+    std::vector<std::string> all;
+    for (const std::string& column : columns) {
+        all.push_back(column);
+        const ResultField* field = FindResultField(column);
+        if (field != nullptr && field->codeNames != nullptr) all.push_back(column + "Name");
+    }
+    return all;
+}
+
+std::string DataHeadingOf(const std::string& name)
+{
+    if (const ResultField* field = CodeFieldOfName(name)) return ColumnHeadingOf(field->name);
+    const ColumnSpec& column = *FindColumn(name);
+    std::string heading = ColumnHeading(column);
+    if (column.dataUnit != nullptr) heading += std::string(" (") + column.dataUnit + ")";
+    return heading;
+}
+
 DataValue DataValueOf(const Report& report, size_t index, const std::string& name)
 {
     const MachineRecord& machine = report.machines[index];
+    if (const ResultField* codeField = CodeFieldOfName(name)) {
+        TextRef codeName = CodeName(*codeField, FieldNumber(machine, *codeField));
+        return codeName != nullptr ? TextValue(TextOf(codeName)) : DataValue();
+    }
     const ColumnSpec& column = *FindColumn(name);
     if (column.kind == kRatioColumn) {
         std::optional<double> ratio = RatioInColumn(report, index, column);
         return ratio ? NumberValue(RoundedRatio(*ratio)) : DataValue();
     }
     if (column.kind == kFileColumn) return TextValue(machine.shownPath);
+    if (column.kind == kDateColumn) return DateValue(machine.fileTime);
     if (column.kind == kLoopTicksColumn || column.kind == kLoopSecondsColumn) {
         // One number a column, for a spreadsheet: the middle of a range (JSON
         // gives the range itself).
