@@ -238,16 +238,34 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
                   {"note", figureChart.loopTime ? kLoopTimeNote : ""}};
     // Per group of --group-by (up to as many as a chart shows bars): the
     // median as a bar over the span from the minimum to the maximum, the
-    // highest median first.
+    // highest median first. The summary's figures, or for the loop's time
+    // its members' loop times.
     const Summary& summary = report.summary;
-    if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars && !figureChart.loopTime) {
+    if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
+        std::vector<FigureStats> spans;
+        for (const SummaryGroup& group : summary.groups) {
+            if (!figureChart.loopTime) {
+                spans.push_back(group.figures[figureChart.figure]);
+                continue;
+            }
+            std::vector<double> times;
+            for (size_t i : group.members)
+                if (values[i] > 0) times.push_back(values[i]);
+            FigureStats span;
+            if (!times.empty()) {
+                span.minimum = *std::min_element(times.begin(), times.end());
+                span.maximum = *std::max_element(times.begin(), times.end());
+                span.median = Median(&times);
+            }
+            spans.push_back(span);
+        }
         std::vector<size_t> byMedian;
         for (size_t g = 0; g < summary.groups.size(); ++g) byMedian.push_back(g);
-        auto median = [&](size_t g) { return summary.groups[g].figures[figureChart.figure].median.value_or(-1); };
+        auto median = [&](size_t g) { return spans[g].median.value_or(-1); };
         std::stable_sort(byMedian.begin(), byMedian.end(), [&](size_t a, size_t b) { return median(a) > median(b); });
         for (size_t g : byMedian) {
             const SummaryGroup& group = summary.groups[g];
-            const FigureStats& stats = group.figures[figureChart.figure];
+            const FigureStats& stats = spans[g];
             Json row = {{"label", group.name + " (" + std::to_string(group.count) + ")"}, {"low", -1}, {"bar", -1},
                         {"high", -1}};
             if (stats.median) {
@@ -256,11 +274,13 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
                 row["high"] = Percent(std::max(0.0, BarFraction(axis, *stats.maximum)));
                 // The span's ends without the score's unit; a rate's each in its own.
                 auto end = [&](double value) {
-                    return figureChart.figure == kCpuScoreFigure ? GroupedNumber(value, 0)
-                                                                 : FigureText(figureChart.figure, value);
+                    return figureChart.loopTime                      ? GroupedNumber(value, 2)
+                           : figureChart.figure == kCpuScoreFigure ? GroupedNumber(value, 0)
+                                                                   : FigureText(figureChart.figure, value);
                 };
-                row["text"] = FigureText(figureChart.figure, stats.median) + " (" + end(*stats.minimum) + " az " +
-                              end(*stats.maximum) + ")";
+                std::string middle = figureChart.loopTime ? LoopSecondsText(*stats.median)
+                                                          : FigureText(figureChart.figure, stats.median);
+                row["text"] = middle + " (" + end(*stats.minimum) + " az " + end(*stats.maximum) + ")";
             } else {
                 row["text"] = "nezmereno";
             }

@@ -108,6 +108,7 @@ struct SummaryGroup {
     std::optional<int64_t> value;     // the field's number, for a number or code field
     size_t count = 0;                 // machines in the group
     FigureStats figures[kSummaryFigureCount];
+    std::vector<size_t> members;      // the group's machines by their index, in their order
 };
 
 struct Summary {

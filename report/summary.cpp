@@ -116,6 +116,7 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
             }
             group.figures[figure] = StatsOf(&values);
         }
+        group.members = std::move(members[g]);
         summary.groups.push_back(std::move(group));
     }
     return summary;

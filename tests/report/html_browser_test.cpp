@@ -457,11 +457,24 @@ TEST_F(ReportPageInChromium, AMixedRoomChartsTheLoopTime)
         EXPECT_GE(row["bar"].get<double>(), row["track"].get<double>() / 10 - 1) << row["label"];
     }
     EXPECT_EQ(chart["lineOnTop"], nullptr) << "the reference's is the longest bar";
+    EXPECT_EQ(chart["groups"].size(), 0u);
     // The table by CPU score: no ratio of scores of another class.
     Texts scores;
     for (const nlohmann::json& row : found["table"]) scores.push_back(row[4]);
     EXPECT_EQ(scores, (Texts{"22\u202F369\u202F508 jednotek (jina trida)", "124\u202F276 jednotek (jina trida)",
                              "5\u202F096 jednotek (1.0x)"}));
+
+    // By class: each group's bar spans its members' loop times.
+    run = RunReport({"--format", "html", "-o", "page.html", "--group-by", "selectedCpuClass", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    const nlohmann::json& byClass = found["charts"][0];
+    ASSERT_EQ(byClass["groups"].size(), 3u);
+    EXPECT_EQ(byClass["groups"][0]["label"], "80286 a nizsi (1)");
+    EXPECT_EQ(byClass["groups"][0]["value"], "281.22 s (281.22 az 281.22)");
+    EXPECT_EQ(byClass["groups"][2]["label"], "Pentium 1-4 (1)");
+    for (const nlohmann::json& group : byClass["groups"]) EXPECT_TRUE(group["bar"]) << group["label"];
 }
 
 // On a phone the label goes above its bar, on a wide screen beside it; the
