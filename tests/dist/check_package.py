@@ -123,12 +123,16 @@ def view_in_pty(program, results_file, cwd):
 
 
 def allowed_lintian_tags():
-    allowed = {}
+    """(tag, text its line must hold, why) for each line of lintian-tags.txt."""
+    allowed = []
     with open(os.path.join(REPO, "tests", "dist", "lintian-tags.txt")) as f:
         for line in f:
             if line.strip() and not line.startswith("#"):
-                tag, _, why = line.strip().partition(" ")
-                allowed[tag] = why.strip()
+                match = re.match(r"(\S+) \(([^)]*)\)\s+(\S.*)", line.strip())
+                if not match:
+                    fault("lintian-tags.txt: not TAG (TEXT) WHY: " + line.strip())
+                    continue
+                allowed.append(match.groups())
     return allowed
 
 
@@ -194,12 +198,13 @@ def check_lintian(deb):
             continue
         level, tag = match.groups()
         seen.add(tag)
+        why = [w for t, text, w in allowed if t == tag and text in line]
         if level == "E":
             fault("lintian error: " + line)
-        elif tag not in allowed:
+        elif not why:
             fault("lintian: %s (not in tests/dist/lintian-tags.txt)" % line)
         else:
-            print("lintian, allowed: %s (%s)" % (line, allowed[tag]))
+            print("lintian, allowed: %s (%s)" % (line, why[0]))
     if result.returncode not in (0, 1) and not seen:
         fault("lintian failed: " + result.stderr)
 
