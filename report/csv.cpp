@@ -4,6 +4,7 @@
 // machine's columns and the summary's, the other kind's left empty.
 #include <charconv>
 #include "report/report.h"
+#include "report/summary.h"
 
 // A field in quotes, its quotes doubled, when it holds the separator, a quote or a line end.
 static void AppendField(const std::string& text, char separator, std::string* out)

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include "korvanek_version.h"
 #include "report/report.h"
+#include "report/summary.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -8,6 +8,7 @@
 #include <wchar.h>
 #include <algorithm>
 #include "report/report.h"
+#include "report/summary.h"
 
 // The code point of the UTF-8 sequence at text[at] and its length; the
 // report's texts are valid UTF-8 (a stray byte counts as one character).
