@@ -23,9 +23,9 @@ import zipfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DOS_FILES = ["KORVANEK.EXE", "KORVANEK.TXT", "LICENSE.TXT"]
-# mformat's standard floppies: total sectors, sectors a cluster, root
-# entries, media byte, sectors a track, sides.
-FLOPPIES = {"360k": (720, 2, 112, 0xFD, 9, 2), "1440k": (2880, 1, 224, 0xF0, 18, 2)}
+# The standard floppies DOS's FORMAT writes: total sectors, sectors a
+# cluster, root entries, media byte, sectors a FAT, sectors a track, sides.
+FLOPPIES = {"360k": (720, 2, 112, 0xFD, 2, 9, 2), "1440k": (2880, 1, 224, 0xF0, 9, 18, 2)}
 
 faults = []
 
@@ -58,15 +58,19 @@ def check_zip(path, epoch, expected):
 
 
 def check_floppy(path, size, epoch, expected):
-    sectors, cluster, root, media, track, sides = FLOPPIES[size]
+    sectors, cluster, root, media, fat, track, sides = FLOPPIES[size]
     with open(path, "rb") as f:
         image = f.read()
     if len(image) != sectors * 512:
         fault("%s is %d bytes, not %d" % (path, len(image), sectors * 512))
         return
-    bps, spc, _, _, entries, total, media_byte, _, spt, heads = struct.unpack_from("<HBHBHHBHHH", image, 11)
-    if (bps, spc, entries, total, media_byte, spt, heads) != (512, cluster, root, sectors, media, track, sides):
-        fault("%s: boot sector %s is not a standard %s floppy" % (path, (bps, spc, entries, total, hex(media_byte), spt, heads), size))
+    bpb = struct.unpack_from("<HBHBHHBHHH", image, 11)
+    bps, spc, reserved, fats, entries, total, media_byte, fat_sectors, spt, heads = bpb
+    if (bps, spc, reserved, fats, entries, total, media_byte, fat_sectors, spt, heads) != \
+            (512, cluster, 1, 2, root, sectors, media, fat, track, sides):
+        fault("%s: boot sector %s is not a standard %s floppy" % (path, bpb, size))
+    if image[512] != media or image[512 * (1 + fat)] != media:
+        fault("%s: the FATs do not start with the media byte %02X" % (path, media))
     if image[510:512] != b"\x55\xaa":
         fault("%s: no boot sector signature" % path)
     listing = run(["mdir", "-i", path, "-a", "::"], env=dict(os.environ, TZ="UTC"))
