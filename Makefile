@@ -56,8 +56,8 @@ install: build
 dist: build
 	tools/make_dist.sh $(BUILD) dist
 
-# The whole release built again in two other folders (the Linux programs
-# too, some minutes) and compared byte for byte; make test does the DOS part.
+# The whole release built again in two other folders and compared byte for
+# byte (about a minute; make test runs it too, as the test dist_reproducible).
 reproducible: build
 	tests/dist/check_reproducible.sh $(BUILD) --with-deb
 

@@ -3,10 +3,10 @@
 # folders of different paths, each built on its own (KORVANEK.EXE with the
 # Open Watcom tools already built) and packed by tools/make_dist.sh;
 # KORVANEK.EXE, the zip and both floppy images must be byte-identical, and
-# KORVANEK.EXE may not hold the folder it was built in. With --with-deb
-# (make reproducible) korvanek and korvanek-report are built too, and the
-# .deb and SHA256SUMS compared as well: some minutes of compiling, so make
-# test leaves it out.
+# KORVANEK.EXE may not hold the folder it was built in. With --with-deb (as
+# make test and make reproducible run it) korvanek and korvanek-report are
+# built too (about a minute of compiling), and the .deb and SHA256SUMS
+# compared as well, the programs in it also free of the folder's path.
 #   check_reproducible.sh SCRATCH_PARENT [--with-deb]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -47,7 +47,8 @@ for tree in "${trees[@]}"; do
         cd "$tree"
         DOS_BUILD_DIR=build/dos tools/build_dos.sh >build.log 2>&1
         if [ -n "$with_deb" ]; then
-            cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >>build.log 2>&1
+            # cpack's install step then builds no more than the two programs.
+            cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >>build.log 2>&1
             cmake --build build -j"${JOBS:-4}" --target korvanek korvanek-report >>build.log 2>&1
             tools/make_dist.sh build dist >>build.log 2>&1
         else
