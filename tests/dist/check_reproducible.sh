@@ -31,6 +31,11 @@ if [ -z "${WATCOM:-}" ]; then
     fi
 fi
 
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "SKIP: not a git work tree: the files to build again are the ones git names"
+    exit 77
+fi
+
 scratch=$(mktemp -d "$parent/reproducible.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 # Two paths of different lengths.
