@@ -92,38 +92,40 @@ def view_in_pty(program, results_file, cwd):
     sent before a key was pressed, and its exit status."""
     pid, fd = pty.fork()
     if pid == 0:
-        import fcntl
-        import termios
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.chdir(cwd)
-        os.execv(program, [program, results_file])
+        try:
+            import fcntl
+            import termios
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.chdir(cwd)
+            os.execv(program, [program, results_file])
+        finally:
+            os._exit(127)
+
+    def read_some(wait_seconds):
+        ready, _, _ = select.select([fd], [], [], wait_seconds)
+        if not ready:
+            return b""
+        try:
+            return os.read(fd, 65536)
+        except OSError:  # the program ended and closed the terminal
+            return b""
+
     shown = b""
     deadline = time.monotonic() + 20
     while b"P133 DIST" not in shown and time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 0.5)
-        if ready:
-            try:
-                shown += os.read(fd, 65536)
-            except OSError:
-                break
+        shown += read_some(0.5)
     os.write(fd, b"x")
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         done, status = os.waitpid(pid, os.WNOHANG)
         if done:
-            break
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if ready:
-            try:
-                shown += os.read(fd, 65536)
-            except OSError:
-                pass
-    else:
-        os.kill(pid, 9)
-        os.waitpid(pid, 0)
-        return shown, None
+            os.close(fd)
+            return shown, os.waitstatus_to_exitcode(status)
+        shown += read_some(0.2)
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
     os.close(fd)
-    return shown, os.waitstatus_to_exitcode(status)
+    return shown, None
 
 
 def allowed_lintian_tags():
