@@ -19,6 +19,7 @@ std::string ErrorCause(int error)
     case EISDIR: return "je adresar";
     case EROFS: return "disk jen pro cteni";
     case ENOSPC: return "disk je plny";
+    case EFBIG: return "soubor je prilis velky";
     case ELOOP: return "prilis mnoho symbolickych odkazu";
     case ENAMETOOLONG: return "prilis dlouhe jmeno";
     case EIO: return "chyba vstupu/vystupu";
@@ -87,6 +88,7 @@ bool ReadResultFile(const std::string& path, MachineRecord* record, std::string*
     record->path = path;
     record->device = (uint64_t)info.st_dev;
     record->inode = (uint64_t)info.st_ino;
+    record->fileTime = (int64_t)info.st_mtime;
     DecodeMachine(record);
     return true;
 }
@@ -97,8 +99,21 @@ struct FoundFile {
     ino_t inode;
 };
 
+// A name as the PC gives a results file: eight characters of 0-9 A-Z a-z
+// . _, a dot, three more ("0V7_482_.0AE").
+static bool HasResultFileName(const std::string& name)
+{
+    if (name.size() != 12 || name[8] != '.') return false;
+    for (char c : name)
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && c != '.' && c != '_')
+            return false;
+    return true;
+}
+
 // Every regular file of exactly the results file's size below a directory,
 // in name order; a symbolic link to a directory is not followed (no loops).
+// A file of another size is passed over, and named (skipped) when its name
+// has the results file's form: a damaged one is never passed over silently.
 static void SearchDirectory(const std::string& directory, std::vector<FoundFile>* found, Inputs* inputs)
 {
     DIR* dir = opendir(directory.c_str());
@@ -129,8 +144,11 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
             continue;
         }
         if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) continue;  // a dangling link is no file
-        if (S_ISREG(info.st_mode) && info.st_size == kResultFileSize)
+        if (!S_ISREG(info.st_mode)) continue;
+        if (info.st_size == kResultFileSize)
             found->push_back({path, info.st_dev, info.st_ino});
+        else if (HasResultFileName(name))
+            inputs->skipped.push_back({SafeText(path), WrongSize((long long)info.st_size)});
     }
 }
 

@@ -3,7 +3,9 @@
 // terminal's), the columns are laid out in bands that fit it, each band
 // starting with the file column again, and a text wider than its column
 // goes on over more lines of its cell: nothing is cut and no line wraps on
-// the terminal.
+// the terminal. Without one (a file, a pipe) each machine is one line and a
+// text wider than kWidestText is cut in the middle, with "…": one long
+// description does not make every line as wide.
 #include <locale.h>
 #include <wchar.h>
 #include <algorithm>
@@ -124,7 +126,30 @@ static void AppendLine(std::string line, std::string* out)
     *out += '\n';
 }
 
+// The first cells of a text and its last, with "…" between, in at most width cells.
+static std::string CutToWidth(const std::string& text, size_t width)
+{
+    if (DisplayWidth(text) <= width || width < 3) return text;
+    std::vector<size_t> starts, cells;  // each character's start and width
+    uint32_t codePoint;
+    for (size_t at = 0; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
+        NextCodePoint(text, at, &codePoint);
+        starts.push_back(at);
+        cells.push_back(CharacterWidth(codePoint));
+    }
+    size_t room = width - 1, headRoom = (room + 1) / 2;
+    size_t head = 0, used = 0;
+    while (head < starts.size() && used + cells[head] <= headRoom) used += cells[head++];
+    size_t tail = starts.size();
+    while (tail > head && used + cells[tail - 1] <= room) used += cells[--tail];
+    // A combining mark stays with the character before it.
+    while (tail < starts.size() && cells[tail] == 0) ++tail;
+    return text.substr(0, head < starts.size() ? starts[head] : text.size()) + "\u2026" +
+           (tail < starts.size() ? text.substr(starts[tail]) : "");
+}
+
 static const size_t kGap = 2;
+static const size_t kWidestText = 40;  // a text column's share of a line without a width
 static const size_t kNarrowestHeading = 10;  // narrower columns would stack a heading word per line
 static const size_t kNarrowestTable = 40;
 
@@ -181,9 +206,13 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
 }
 
 // Columns and rows laid out as the file says above.
-static void WriteGrid(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows,
+static void WriteGrid(const std::vector<ReportColumn>& columns, std::vector<std::vector<ReportCell>> rows,
                       size_t maxWidth, std::string* out)
 {
+    if (maxWidth == 0)
+        for (std::vector<ReportCell>& row : rows)
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (!columns[c].isNumber) row[c].text = CutToWidth(row[c].text, kWidestText);
     // Each column as wide as its widest cell and its heading's widest line.
     std::vector<size_t> widths(columns.size(), 0);
     for (const std::vector<ReportCell>& row : rows)
