@@ -29,6 +29,16 @@ static Json Document()
     return document;
 }
 
+// A loop column: one number, or a range as [lowest, highest]; null for none.
+static Json LoopJson(const MachineRecord& machine, const std::string& column)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) return Json(nullptr);
+    auto one = [&](int64_t count) { return column == "loopTicks" ? Json(count) : Json(LoopSeconds(count)); };
+    if (ticks->low == ticks->high) return one(ticks->low);
+    return Json::array({one(ticks->low), one(ticks->high)});
+}
+
 // One machine's column and the members that go with it.
 static void AddColumn(const Report& report, size_t index, const std::string& column, Json* object)
 {
@@ -40,6 +50,10 @@ static void AddColumn(const Report& report, size_t index, const std::string& col
         for (const ModeLine& mode : kModeLines)
             if (machine.bytes[kVesaModeFlagsFileOffset + mode.flagIndex] != 0) names.push_back(mode.name);
         (*object)["standardVesaModes"] = names;
+        return;
+    }
+    if (IsLoopColumn(column)) {
+        (*object)[column] = LoopJson(machine, column);
         return;
     }
     (*object)[column] = ValueJson(DataValueOf(report, index, column));
@@ -58,7 +72,9 @@ static Json StatsJson(const FigureStats& stats)
     return {{"measured", stats.measured},
             {"min", ValueJson(StatValue(stats.minimum))},
             {"median", ValueJson(StatValue(stats.median))},
-            {"max", ValueJson(StatValue(stats.maximum))}};
+            {"max", ValueJson(StatValue(stats.maximum))},
+            {"stdDev", ValueJson(StatValue(DeviationRounded(stats.deviation)))},
+            {"maxMinRatio", stats.spread ? Json(RoundedRatio(*stats.spread)) : Json(nullptr)}};
 }
 
 static Json SummaryJson(const Summary& summary)
@@ -111,12 +127,16 @@ void WriteJsonDiff(const MachineDiff& diff, std::string* out)
         if (line.field == "vesaModeFlags") {
             one["a"] = SupportedModes(diff.a);  // as the machines' objects have it
             one["b"] = SupportedModes(diff.b);
+        } else if (IsLoopColumn(line.field)) {
+            one["a"] = LoopJson(diff.a, line.field);
+            one["b"] = LoopJson(diff.b, line.field);
         } else {
             one["a"] = ValueJson(line.a);
             one["b"] = ValueJson(line.b);
         }
         one["same"] = line.same;
         one["ratio"] = line.ratio ? Json(RoundedRatio(*line.ratio)) : Json(nullptr);
+        if (!line.ratioNote.empty()) one["ratioNote"] = line.ratioNote;
         fields.push_back(std::move(one));
     }
     document["diff"] = {{"a", diff.a.shownPath}, {"b", diff.b.shownPath}, {"fields", std::move(fields)}};

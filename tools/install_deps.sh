@@ -8,22 +8,25 @@ set -euo pipefail
 # which xlsxwriter's pkg-config file links but its package does not pull;
 # nasm the DOS start-up; curl and ca-certificates the fetch of the Open
 # Watcom source, xz-utils its tarball, util-linux the lock of its build (flock);
-# git the commit's time that the release files are stamped with.
+# git the commit's time that the release files are stamped with; for make
+# dist, pandoc the technician's guide, mtools the floppy images, python3 the
+# zip, dpkg-dev (dpkg-shlibdeps) the .deb's dependencies.
 build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev zlib1g-dev nasm
-                curl ca-certificates xz-utils util-linux git)
+                curl ca-certificates xz-utils util-linux git pandoc mtools python3 dpkg-dev)
 
 # Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
-# binutils (objdump) the 8086 code check; faketime and strace; util-linux
-# (setpriv, unshare) the runs as the user nobody and in a namespace of their
-# own; clang and libclang-rt-14-dev the libFuzzer targets; python3 the test
-# and benchmark scripts, python3-yaml the workflows' check; chromium the
-# report's page headless; python3-openpyxl and libreoffice-calc-nogui its
-# spreadsheet read back and converted; bash and dash the shells the
-# job-control tests run the program under; nodejs and npm the tests on 8086
-# and 286 PCs in DOSBox-X; mandoc the man pages' lint.
+# binutils (objdump, readelf) the 8086 code check and that the .deb's
+# programs are stripped; faketime and strace; util-linux (setpriv, unshare)
+# the runs as the user nobody and in a namespace of their own; clang and
+# libclang-rt-14-dev the libFuzzer targets; python3-yaml the workflows'
+# check; chromium the report's page headless; python3-openpyxl and
+# libreoffice-calc-nogui its spreadsheet read back and converted; bash and
+# dash the shells the job-control tests run the program under; nodejs and
+# npm the tests on 8086 and 286 PCs in DOSBox-X; mandoc the man pages' lint;
+# lintian the .deb's check.
 test_packages=(libgtest-dev libvterm-dev dosbox binutils faketime strace util-linux bash dash clang libclang-rt-14-dev
-               python3 python3-yaml chromium python3-openpyxl libreoffice-calc-nogui nodejs mandoc)
+               python3-yaml chromium python3-openpyxl libreoffice-calc-nogui nodejs mandoc lintian)
 
 case "${1:-build}" in
     build) packages=("${build_packages[@]}") ;;
