@@ -37,6 +37,10 @@ case $SOURCE_DATE_EPOCH in ''|*[!0-9]*) fail "SOURCE_DATE_EPOCH is not a number 
 export SOURCE_DATE_EPOCH
 # DOS keeps local times; UTC makes the zip's and the FAT's times the same everywhere.
 export TZ=UTC LC_ALL=C
+# The package's folders and the files cpack's layout step writes take their
+# modes from the umask: a user's 077 would give a .deb of drwx------ folders
+# that no one else can read, and other bytes.
+umask 022
 
 version=$(sed -n 's/^project(korvanek VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no project(korvanek VERSION ...) in CMakeLists.txt"

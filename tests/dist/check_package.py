@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The release files of a built tree, as tools/make_dist.sh writes them:
 the zip and the floppy images hold the three DOS files with the commit's
-time; the .deb installs into a scratch root (dpkg -x), both programs run
-from there, lintian finds no error and no warning or note that
-tests/dist/lintian-tags.txt does not name; a second make_dist of the same
-build gives the same bytes; SHA256SUMS matches.
+time; the .deb's files are root's with Debian's modes and install into a
+scratch root (dpkg -x), both programs run from there, lintian finds no
+error and no warning or note that tests/dist/lintian-tags.txt does not name; a second make_dist of the same
+build, under umask 077 and another time zone, gives the same bytes;
+SHA256SUMS matches.
 
   check_package.py BUILD_DIR SCRATCH_PARENT
 """
@@ -151,6 +152,9 @@ def check_deb(deb, root, version, epoch, scratch, expected):
         mode, owner, _, day, clock, name = line.split(None, 5)
         if owner != "root/root":
             fault("%s: %s is owned by %s" % (deb, name, owner))
+        want = "drwxr-xr-x" if name.endswith("/") else "-rwxr-xr-x" if "/bin/" in name else "-rw-r--r--"
+        if mode != want:
+            fault("%s: %s has the mode %s, not %s" % (deb, name, mode, want))
         if "%s %s" % (day, clock) != time.strftime("%Y-%m-%d %H:%M", time.gmtime(epoch)):
             fault("%s: %s is dated %s %s, not the commit's time" % (deb, name, day, clock))
     run(["dpkg-deb", "-x", deb, root])
@@ -229,8 +233,11 @@ def main():
     scratch = tempfile.mkdtemp(prefix="package-check.", dir=parent)
     try:
         outs = [os.path.join(scratch, name) for name in ("dist", "again")]
-        for out in outs:
-            subprocess.run([os.path.join(REPO, "tools", "make_dist.sh"), build, out], check=True, env=env)
+        # The second as another user's shell may be set: a tight umask, another
+        # time zone and locale.
+        subprocess.run([os.path.join(REPO, "tools", "make_dist.sh"), build, outs[0]], check=True, env=env)
+        subprocess.run(["sh", "-c", 'umask 077 && exec "$@"', "sh", os.path.join(REPO, "tools", "make_dist.sh"),
+                        build, outs[1]], check=True, env=dict(env, TZ="Asia/Tokyo", LC_ALL="C.UTF-8"))
         dist = outs[0]
         names = ["korvanek-%s-dos.zip" % version, "korvanek-%s-360k.img" % version,
                  "korvanek-%s-1440k.img" % version, "korvanek_%s_%s.deb" % (version, arch)]
