@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The same bytes from every build: the work tree's files copied into two
-# folders of different paths, each built on its own (KORVANEK.EXE with the
+# folders of different paths, each built on its own, the second under umask
+# 077 in another time zone and locale (KORVANEK.EXE with the
 # Open Watcom tools already built) and packed by tools/make_dist.sh;
 # KORVANEK.EXE, the zip and both floppy images must be byte-identical, and
 # KORVANEK.EXE may not hold the folder it was built in. With --with-deb (as
@@ -50,6 +51,9 @@ for tree in "${trees[@]}"; do
     tar -cf - --null -T "$scratch/files" | tar -xf - -C "$tree"
     (
         cd "$tree"
+        # The second as another user's shell may be set: a tight umask,
+        # another time zone and locale.
+        if [ "$tree" = "${trees[1]}" ]; then umask 077; export TZ=Asia/Tokyo LC_ALL=C.UTF-8; fi
         DOS_BUILD_DIR=build/dos tools/build_dos.sh >build.log 2>&1
         if [ -n "$with_deb" ]; then
             # cpack's install step then builds no more than the two programs.
