@@ -50,9 +50,10 @@ freestanding:
 
 # The programs (stripped), their man pages naming PREFIX, README, CHANGELOG
 # and LICENSE, KORVANEK.EXE when built under PREFIX (staged under DESTDIR
-# when set), by CMake's install rules.
+# when set), by CMake's install rules. The folders it makes are 755 under any
+# umask (CMake's would take a root shell's 077 and shut users out).
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	umask 022 && DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # The release files in dist/: the DOS zip, the 360 KB and 1.44 MB floppy
 # images, the .deb and SHA256SUMS, dated at SOURCE_DATE_EPOCH (the commit's

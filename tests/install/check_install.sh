@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# make install's layout: cmake --install --strip of the build folder (as make
-# install runs it) into a staging folder (DESTDIR), under two prefixes, puts
+# make install's layout: make install (its cmake --install --strip of the
+# build folder) into a staging folder (DESTDIR), under two prefixes, puts
 # each program stripped, the DOS program when it was built, README,
 # CHANGELOG and LICENSE in share/doc/korvanek/, and a man page for each
 # Linux program with the project's version that names the prefix it was
-# installed under.
+# installed under; under umask 077 the folders it makes are 755 still.
 #   check_install.sh BUILD_DIR VERSION
 set -euo pipefail
-build=$1 version=$2
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd) version=$2
 status=0
 for prefix in /opt/korvanek /usr; do
     stage=$(mktemp -d "$build/install-check.XXXXXX")
     trap 'rm -rf "$stage"' EXIT
-    DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+    # make install's own recipe (-o build: nothing is built again), under the
+    # tightest umask a root shell may have: the folders it makes are 755 still.
+    (umask 077 && make -s -C "$repo" -o build install BUILD="$build" PREFIX="$prefix" DESTDIR="$stage" >/dev/null)
     root="$stage$prefix"
+    closed=$(find "$root" -type d ! -perm 755 -printf '%m %P\n')
+    [ -z "$closed" ] || { echo "$prefix: folders not 755 after an install under umask 077: $closed"; status=1; }
     expect() {
         if [ ! -e "$root/$1" ]; then echo "$prefix: missing: $1"; status=1; fi
     }
