@@ -367,6 +367,7 @@ TEST_F(SavingTest, TheResultsGoUnderTheFirstFreeName)
         }
         EXPECT_EQ(sim.files.size(), c.files.size() + 1) << "one file more, no scratch file";
         EXPECT_EQ(sim.files[c.saved].bytes, screen_support::SectionsOfState());
+        EXPECT_EQ(SimOpenFileCount(), 0u) << "every name tried that opened is closed";
     }
 }
 
@@ -395,6 +396,7 @@ TEST_F(SavingTest, WhenEveryNameTriedIsTakenNothingIsSaved)
     EXPECT_EQ(sim.files.size(), before);
     EXPECT_EQ(sim.requestCounts[FileRequest::kOpen], 1 + 32) << "the name, then 32 tries";
     EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 0);
+    EXPECT_EQ(SimOpenFileCount(), 0u) << "every name tried is closed again";
     for (const auto& file : sim.files) EXPECT_EQ(TextOf(file.second.bytes), "taken") << file.first;
 }
 
