@@ -3,6 +3,7 @@
 // record starts with its kind, "machine" or "group", and carries the
 // machine's columns and the summary's, the other kind's left empty.
 #include <charconv>
+#include "report/output.h"
 #include "report/report.h"
 
 // A field in quotes, its quotes doubled, when it holds the separator, a quote or a line end.
@@ -64,6 +65,7 @@ void WriteCsv(const Report& report, std::string* out, char separator)
         for (const std::string& column : columns) record.push_back(DataValueOf(report, i, column));
         record.resize(record.size() + groupColumns.size());
         AppendRecord(record, separator, out);
+        SpillText(out);
     }
     for (size_t g = 0; withGroups && g < report.summary.groups.size(); ++g) {
         record.assign(1, TextValue("group"));

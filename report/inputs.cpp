@@ -139,6 +139,11 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
 static void ReadFound(const std::vector<FoundFile>& found, std::set<std::pair<dev_t, ino_t>>* seen, Inputs* inputs)
 {
     MachineRecord record;
+    // Room for a folder's files at once, yet still growing by doubling for
+    // paths named one by one.
+    std::vector<MachineRecord>& machines = inputs->machines;
+    if (machines.capacity() < machines.size() + found.size())
+        machines.reserve(std::max(machines.size() + found.size(), 2 * machines.capacity()));
     for (const FoundFile& file : found) {
         if (!seen->insert({file.device, file.inode}).second) continue;
         std::string reason;

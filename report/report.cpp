@@ -60,10 +60,17 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
         if (x.text != nullptr) return reverse ? TextBefore(*y.text, *x.text) : TextBefore(*x.text, *y.text);
         return reverse ? x.number < y.number : x.number > y.number;
     });
-    std::vector<MachineRecord> sorted;
-    sorted.reserve(machines->size());
-    for (size_t i : order) sorted.push_back(std::move((*machines)[i]));
-    machines->swap(sorted);
+    // In place, one cycle of the order at a time: no second copy of the machines.
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        size_t at = start;
+        for (size_t from = order[at]; from != start; at = from, from = order[at]) {
+            std::swap((*machines)[at], (*machines)[from]);
+            placed[at] = true;
+        }
+        placed[at] = true;
+    }
 }
 
 std::optional<double> Ratio(int32_t value, int32_t reference)

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <wchar.h>
 #include <algorithm>
+#include "report/output.h"
 #include "report/report.h"
 
 // The code point of the UTF-8 sequence at text[at] and its length; the
@@ -176,6 +177,7 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
             }
             AppendLine(line, out);
         }
+        SpillText(out);
     }
 }
 
