@@ -9,8 +9,9 @@
 // A field in quotes, its quotes doubled, when it holds the separator, a quote or a line end.
 static void AppendField(const std::string& text, char separator, std::string* out)
 {
-    const char special[] = {separator, '"', '\r', '\n', 0};
-    if (text.find_first_of(special) == std::string::npos) {
+    bool plain = true;
+    for (char c : text) plain = plain && c != separator && c != '"' && c != '\r' && c != '\n';
+    if (plain) {
         *out += text;
         return;
     }
@@ -29,7 +30,11 @@ static void AppendValue(const DataValue& value, char separator, std::string* out
     switch (value.kind) {
     case DataValue::kNone: break;  // an empty field
     case DataValue::kText: AppendField(value.text, separator, out); break;
-    case DataValue::kInteger: AppendField(std::to_string(value.integer), separator, out); break;
+    case DataValue::kInteger: {
+        std::to_chars_result end = std::to_chars(text, text + sizeof text, value.integer);
+        AppendField(std::string(text, end.ptr), separator, out);
+        break;
+    }
     case DataValue::kNumber: {
         std::to_chars_result end = std::to_chars(text, text + sizeof text, value.number);
         AppendField(std::string(text, end.ptr), separator, out);

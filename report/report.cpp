@@ -2,6 +2,8 @@
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include "report/report.h"
 
 bool IsSortField(const std::string& name) { return name == "file" || FindResultField(name) != nullptr; }
@@ -171,11 +173,16 @@ static const ColumnSpec kColumns[] = {
 };
 static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"};
 
+// Looked up for every cell: by hash, not one by one.
 static const ColumnSpec* FindColumn(const std::string& name)
 {
-    for (const ColumnSpec& column : kColumns)
-        if (name == column.name) return &column;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const ColumnSpec*> columns = [] {
+        std::unordered_map<std::string_view, const ColumnSpec*> all;
+        for (const ColumnSpec& column : kColumns) all.emplace(column.name, &column);
+        return all;
+    }();
+    auto found = columns.find(name);
+    return found == columns.end() ? nullptr : found->second;
 }
 
 bool IsColumnName(const std::string& name) { return FindColumn(name) != nullptr; }
@@ -338,12 +345,13 @@ std::string ReferenceNote(const Report& report)
 
 std::string ModeList(const MachineRecord& machine)
 {
+    static const char kHex[] = "0123456789ABCDEF";
     std::string list;
-    char number[8];
-    for (uint16_t mode : SupportedModes(machine)) {
-        snprintf(number, sizeof number, "0x%X", mode);
-        if (!list.empty()) list += ' ';
-        list += number;
+    const uint8_t* flags = machine.bytes + kVesaModeFlagsFileOffset;
+    for (int i = 0; i < 256; ++i) {
+        if (flags[i] == 0) continue;
+        const char number[] = {' ', '0', 'x', '1', kHex[i >> 4], kHex[i & 15]};  // 0x100 + i
+        list.append(list.empty() ? number + 1 : number, list.empty() ? sizeof number - 1 : sizeof number);
     }
     return list;
 }
