@@ -113,14 +113,15 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
         errno = 0;
     }
     int readError = errno;
-    closedir(dir);
     if (readError != 0) inputs->skipped.push_back({SafeText(directory), ErrorReason("adresar nelze precist", readError)});
     std::sort(names.begin(), names.end());
     std::string prefix = directory == "/" ? directory : directory + "/";
+    // Each name looked up in the open directory, not along its whole path again.
+    int folder = dirfd(dir);
     for (const std::string& name : names) {
         std::string path = prefix + name;
         struct stat info;
-        if (lstat(path.c_str(), &info) != 0) {
+        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             inputs->skipped.push_back({SafeText(path), ErrorReason("nelze precist", errno)});
             continue;
         }
@@ -128,10 +129,11 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
             SearchDirectory(path, found, inputs);
             continue;
         }
-        if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) continue;  // a dangling link is no file
+        if (S_ISLNK(info.st_mode) && fstatat(folder, name.c_str(), &info, 0) != 0) continue;  // a dangling link is no file
         if (S_ISREG(info.st_mode) && info.st_size == kResultFileSize)
             found->push_back({path, info.st_dev, info.st_ino});
     }
+    closedir(dir);
 }
 
 // Reads the files found, each one once: a file reached twice (named and
@@ -148,7 +150,7 @@ static void ReadFound(const std::vector<FoundFile>& found, std::set<std::pair<de
         if (!seen->insert({file.device, file.inode}).second) continue;
         std::string reason;
         if (ReadResultFile(file.path, &record, &reason))
-            inputs->machines.push_back(record);
+            machines.push_back(std::move(record));  // every member is set by the next read
         else
             inputs->skipped.push_back({SafeText(file.path), reason});
     }

@@ -62,15 +62,19 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
         if (x.text != nullptr) return reverse ? TextBefore(*y.text, *x.text) : TextBefore(*x.text, *y.text);
         return reverse ? x.number < y.number : x.number > y.number;
     });
-    // In place, one cycle of the order at a time: no second copy of the machines.
+    // In place, one cycle of the order at a time, each machine moved once:
+    // no second copy of the machines.
+    std::vector<MachineRecord>& all = *machines;
     std::vector<bool> placed(order.size(), false);
     for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) continue;
+        if (placed[start] || order[start] == start) continue;
+        MachineRecord first = std::move(all[start]);
         size_t at = start;
         for (size_t from = order[at]; from != start; at = from, from = order[at]) {
-            std::swap((*machines)[at], (*machines)[from]);
+            all[at] = std::move(all[from]);
             placed[at] = true;
         }
+        all[at] = std::move(first);
         placed[at] = true;
     }
 }
@@ -346,14 +350,16 @@ std::string ReferenceNote(const Report& report)
 std::string ModeList(const MachineRecord& machine)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string list;
+    char list[256 * 6];
+    size_t length = 0;
     const uint8_t* flags = machine.bytes + kVesaModeFlagsFileOffset;
     for (int i = 0; i < 256; ++i) {
         if (flags[i] == 0) continue;
-        const char number[] = {' ', '0', 'x', '1', kHex[i >> 4], kHex[i & 15]};  // 0x100 + i
-        list.append(list.empty() ? number + 1 : number, list.empty() ? sizeof number - 1 : sizeof number);
+        char* at = list + length;  // " 0x1" and two digits: 0x100 + i
+        at[0] = ' ', at[1] = '0', at[2] = 'x', at[3] = '1', at[4] = kHex[i >> 4], at[5] = kHex[i & 15];
+        length += 6;
     }
-    return list;
+    return length == 0 ? std::string() : std::string(list + 1, length - 1);
 }
 
 std::string VersionText(int64_t word) { return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF); }
