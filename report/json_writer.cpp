@@ -141,6 +141,12 @@ void JsonNull(JsonWriter* writer)
     *writer->out += "null";
 }
 
+void JsonRaw(JsonWriter* writer, const std::string& json)
+{
+    BeforeValue(writer);
+    *writer->out += json;
+}
+
 void JsonData(JsonWriter* writer, const DataValue& value)
 {
     switch (value.kind) {

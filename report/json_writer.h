@@ -30,5 +30,7 @@ void JsonInteger(JsonWriter* writer, int64_t number);
 void JsonNumber(JsonWriter* writer, double number);
 void JsonBool(JsonWriter* writer, bool value);
 void JsonNull(JsonWriter* writer);
+// A value already written as JSON text (with its own writer).
+void JsonRaw(JsonWriter* writer, const std::string& json);
 // A value of CSV, JSON and the spreadsheet: its text, number or null.
 void JsonData(JsonWriter* writer, const DataValue& value);
