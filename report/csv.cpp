@@ -5,6 +5,7 @@
 #include <charconv>
 #include "report/output.h"
 #include "report/report.h"
+#include "report/summary.h"
 
 // A field in quotes, its quotes doubled, when it holds the separator, a quote or a line end.
 static void AppendField(const std::string& text, char separator, std::string* out)

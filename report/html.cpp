@@ -6,14 +6,17 @@
 // ends rather than every bar. Nothing is loaded from anywhere (the page's
 // security policy forbids it), and every text from a file reaches the page
 // as a JSON string that the script puts in as text, so no byte of it
-// becomes markup.
+// becomes markup. The script and the style are report/page/report.js and
+// report.css, embedded by the build (page_files.h).
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
 #include <map>
 #include "report/json_writer.h"
 #include "report/output.h"
+#include "report/page/page_files.h"
 #include "report/report.h"
+#include "report/summary.h"
 #include "korvanek_version.h"
 
 static void AppendEscaped(const std::string& text, std::string* out)
@@ -157,282 +160,6 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
 }
 
 // ---- the page -----------------------------------------------------------------
-
-// A phone (narrower than 40em) gets each label on a line of its own above
-// its bar, so that the chart's text is the table's size at any width.
-static const char kStyle[] = R"(body{font-family:sans-serif;font-size:14px;margin:1.5em;color:#222;background:#fff}
-h1{font-size:1.5em}h2{font-size:1.15em;margin-top:1.5em}
-div.scroll{overflow:auto;max-width:100%;max-height:80vh;border:1px solid #bbb;box-sizing:border-box}
-table{border-collapse:separate;border-spacing:0;font-size:14px;width:max-content}
-th,td{border:solid #bbb;border-width:0 1px 1px 0;padding:3px 7px;white-space:nowrap;vertical-align:top;background:#fff}
-thead th{position:sticky;top:0;z-index:2;background:#e8e8e8;cursor:pointer;user-select:none;vertical-align:bottom}
-th:first-child,td:first-child{position:sticky;left:0;z-index:1}
-thead th:first-child{z-index:3}
-th div{display:inline-block;white-space:normal;max-width:7.5em}
-td div{white-space:normal;max-width:26em;overflow-wrap:anywhere}
-td:first-child div{max-width:16em}
-th:focus{outline:2px solid #3b6ea5;outline-offset:-2px}
-th[aria-sort=ascending]::after{content:" \25B2"}
-th[aria-sort=descending]::after{content:" \25BC"}
-td.number{text-align:right}
-tbody tr:nth-child(even) td{background:#f5f5f5}
-td.unmeasured{color:#777}
-p.status:empty,button[hidden]{display:none}
-p.caption{color:#555;margin:0.3em 0 0.6em}
-div.chart{display:grid;grid-template-columns:minmax(8em,24em) minmax(8em,1fr) max-content;column-gap:0.6em;row-gap:3px;align-items:center;max-width:80em}
-div.chart .row{display:contents}
-div.chart .label{text-align:right;overflow-wrap:anywhere}
-div.chart .track{position:relative;height:1.1em;background-image:var(--grid)}
-div.chart .bar{height:100%;min-width:2px;background:#3b6ea5}
-div.chart .reference .bar{background:#d9822b}
-div.chart .reference .label{font-weight:bold}
-div.chart .value{white-space:nowrap}
-div.chart .unmeasured{color:#777;font-style:italic}
-div.chart .gap{grid-column:1/-1;text-align:center;color:#555}
-div.chart .gap.part{text-align:left;font-weight:bold;color:#222;margin-top:0.3em}
-div.chart .group .bar{background:#7f9fc4}
-div.chart .group .span{position:absolute;top:-2px;bottom:-2px;min-width:2px;border:2px solid #1f3d5c;box-sizing:border-box}
-div.chart .ticks{position:relative;height:1.4em;color:#555}
-div.chart .tick{position:absolute;top:0;transform:translateX(-50%);white-space:nowrap}
-div.chart .tick.first{transform:none}
-@media (max-width:40em){
-body{margin:0.6em}
-td:first-child div{max-width:8em}
-div.chart{grid-template-columns:minmax(0,1fr) fit-content(50%);row-gap:1px}
-div.chart .value{white-space:normal}
-div.chart .label{grid-column:1/-1;text-align:left;margin-top:4px}
-div.chart .axis .spacer:first-child{display:none}
-div.chart .tick.odd{display:none}
-}
-)";
-
-// Sorting: the first click on a heading orders numbers highest first and
-// texts from A, the next click turns the order; ties keep the report's order.
-// Each table (the machines', the summary's) keeps its rows' order as an index
-// array and makes the rows as they scroll into view, kChunk at a time. Each chart starts in the order of its
-// own values (measured ones highest first, then the rest) and after a click
-// follows the table's order; of very many machines it shows the ends of its
-// order and the reference machine. (No comment in the script itself: the
-// page holds no "//" at all, so none can be taken for an address.)
-static const char kScript[] = R"js((function () {
-  "use strict";
-  var data = JSON.parse(document.getElementById("report-data").textContent);
-  var count = data.count;
-  var kChunk = 200;
-  var collator = new Intl.Collator();
-  var chartsFollowTable = false;
-
-  function element(tag, className, text) {
-    var node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    return node;
-  }
-  function machinesText(number, one, few, many) {
-    return number + " " + (number === 1 ? one : number >= 2 && number <= 4 ? few : many);
-  }
-
-  function sortableTable(id, grid, sorted) {
-    var table = document.getElementById(id);
-    var body = table.tBodies[0], heads = table.tHead.rows[0].cells;
-    var box = document.getElementById(id + "-box");
-    var status = document.getElementById(id + "-status");
-    var whole = document.getElementById(id + "-all");
-    var view = {order: [], table: table};
-    for (var i = 0; i < grid.count; ++i) view.order.push(i);
-    var shownRows = 0, orders = {};
-    function appendRows(upTo) {
-      upTo = Math.min(upTo, grid.count);
-      var rows = document.createDocumentFragment();
-      for (; shownRows < upTo; ++shownRows) {
-        var index = view.order[shownRows];
-        var row = document.createElement("tr");
-        for (var c = 0; c < grid.columns.length; ++c) {
-          var column = grid.columns[c];
-          var text = grid.cells[c].texts[index];
-          var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
-          if (column.wrap) cell.appendChild(element("div", "", text));
-          else cell.textContent = text;
-          row.appendChild(cell);
-        }
-        rows.appendChild(row);
-      }
-      body.appendChild(rows);
-      status.textContent = shownRows < grid.count ? "Zobrazeno " + shownRows + " z " + grid.count +
-          " radku, dalsi pribudou pri posunu tabulky." : "";
-      whole.hidden = shownRows >= grid.count;
-    }
-    function fill() {
-      body.textContent = "";
-      shownRows = 0;
-      box.scrollTop = 0;
-      appendRows(kChunk);
-    }
-    box.addEventListener("scroll", function () {
-      if (shownRows < grid.count && box.scrollTop + 2 * box.clientHeight >= box.scrollHeight)
-        appendRows(shownRows + kChunk);
-    }, {passive: true});
-    whole.addEventListener("click", function () { appendRows(grid.count); });
-    window.addEventListener("beforeprint", function () { appendRows(grid.count); });
-    function sortedOrder(column, descending) {
-      var name = column + (descending ? "d" : "a");
-      if (orders[name]) return orders[name];
-      var indices = [];
-      for (var i = 0; i < grid.count; ++i) indices.push(i);
-      var numbers = grid.cells[column].numbers, texts = grid.cells[column].texts;
-      var sign = descending ? -1 : 1;
-      indices.sort(numbers ? function (a, b) { return sign * (numbers[a] - numbers[b]) || a - b; }
-                           : function (a, b) { return sign * collator.compare(texts[a], texts[b]) || a - b; });
-      orders[name] = indices;
-      return indices;
-    }
-    function sortBy(column) {
-      var head = heads[column];
-      var current = head.getAttribute("aria-sort");
-      var descending = current ? current === "ascending" : grid.columns[column].number;
-      view.order = sortedOrder(column, descending);
-      for (var i = 0; i < heads.length; ++i) heads[i].removeAttribute("aria-sort");
-      head.setAttribute("aria-sort", descending ? "descending" : "ascending");
-      fill();
-      if (sorted) sorted();
-    }
-    Array.prototype.forEach.call(heads, function (head, column) {
-      head.tabIndex = 0;
-      head.addEventListener("click", function () { sortBy(column); });
-      head.addEventListener("keydown", function (event) {
-        if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
-      });
-    });
-    fill();
-    return view;
-  }
-
-  var machines = sortableTable("machines", data, function () {
-    chartsFollowTable = true;
-    drawCharts();
-  });
-  if (data.summary) sortableTable("summary", data.summary, null);
-
-  function line(at, width, colour) {
-    var from = at > 0 ? "calc(" + at + "% - " + width + "px)" : "0px", to = at > 0 ? at + "%" : width + "px";
-    return "linear-gradient(90deg,transparent " + from + "," + colour + " " + from + "," + colour + " " + to +
-        ",transparent " + to + ")";
-  }
-  data.charts.forEach(function (chart) {
-    chart.box = document.getElementById("chart-" + chart.id);
-    chart.caption = document.getElementById("caption-" + chart.id);
-    var measured = new Uint8Array(count);
-    chart.order.forEach(function (machine) { measured[machine] = 1; });
-    chart.own = chart.order.slice();
-    for (var i = 0; i < count; ++i) if (!measured[i]) chart.own.push(i);
-    var lines = chart.ticks.map(function (tick) { return line(tick[0], 1, "#c8c8c8"); });
-    if (chart.referenceBar !== null) lines.unshift(line(chart.referenceBar, 2, "#c0392b"));
-    chart.box.style.setProperty("--grid", lines.length ? lines.join(",") : "none");
-  });
-  function axisRow(chart) {
-    var row = element("div", "row axis");
-    row.appendChild(element("div", "spacer"));
-    var ticks = element("div", "ticks");
-    chart.ticks.forEach(function (tick, t) {
-      var place = t === 0 ? " first" : t % 2 ? " odd" : "";
-      var mark = element("span", "tick" + place, tick[1]);
-      mark.style.left = tick[0] + "%";
-      ticks.appendChild(mark);
-    });
-    row.appendChild(ticks);
-    row.appendChild(element("div", "spacer"));
-    return row;
-  }
-  function machineRow(chart, machine) {
-    var row = element("div", machine === data.reference ? "row reference" : "row");
-    var label = element("div", "label", data.labels[machine]);
-    label.title = data.titles[machine];
-    row.appendChild(label);
-    var track = element("div", "track");
-    var bar = chart.bars[machine];
-    if (bar >= 0) {
-      var fill = element("div", "bar");
-      fill.style.width = bar + "%";
-      track.appendChild(fill);
-    }
-    row.appendChild(track);
-    row.appendChild(element("div", bar >= 0 ? "value" : "value unmeasured", chart.texts[machine]));
-    return row;
-  }
-  function groupRow(group) {
-    var row = element("div", "row group");
-    row.appendChild(element("div", "label", group.label));
-    var track = element("div", "track");
-    if (group.bar >= 0) {
-      var span = element("div", "span");
-      span.style.left = group.low + "%";
-      span.style.width = Math.max(group.high - group.low, 0) + "%";
-      track.appendChild(span);
-      var fill = element("div", "bar");
-      fill.style.width = group.bar + "%";
-      track.appendChild(fill);
-    }
-    row.appendChild(track);
-    row.appendChild(element("div", group.bar >= 0 ? "value" : "value unmeasured", group.text));
-    return row;
-  }
-  function drawChart(chart) {
-    var sequence = chartsFollowTable ? machines.order : chart.own;
-    var ranked = chartsFollowTable ? count : chart.order.length;
-    var positions = [];
-    if (count <= data.allBars) {
-      for (var p = 0; p < count; ++p) positions.push(p);
-    } else {
-      for (var p = 0; p < ranked; ++p) if (p < data.ends || p >= ranked - data.ends) positions.push(p);
-      var reference = data.reference >= 0 ? sequence.indexOf(data.reference) : -1;
-      if (reference >= data.ends && reference < ranked - data.ends) {
-        positions.push(reference);
-        positions.sort(function (a, b) { return a - b; });
-      }
-    }
-    var parts = document.createDocumentFragment();
-    parts.appendChild(axisRow(chart));
-    if (chart.groups.length) {
-      parts.appendChild(element("div", "gap part", "Skupiny (pocet stroju): sloupec po median, ramecek od minima po maximum"));
-      chart.groups.forEach(function (group) { parts.appendChild(groupRow(group)); });
-      parts.appendChild(element("div", "gap part", "Stroje"));
-    }
-    var last = -1;
-    function gap(skipped) {
-      parts.appendChild(element("div", "gap", "\u2026 " + machinesText(skipped, "dalsi stroj", "dalsi stroje", "dalsich stroju") + " \u2026"));
-    }
-    positions.forEach(function (position) {
-      if (position > last + 1) gap(position - last - 1);
-      parts.appendChild(machineRow(chart, sequence[position]));
-      last = position;
-    });
-    if (count > data.allBars && last < ranked - 1) gap(ranked - 1 - last);
-    if (count > data.allBars && ranked < count)
-      parts.appendChild(element("div", "gap", "Nezmereno: " + machinesText(count - ranked, "stroj", "stroje", "stroju")));
-    if (positions.length > 25) parts.appendChild(axisRow(chart));
-    chart.box.textContent = "";
-    chart.box.appendChild(parts);
-
-    var caption = [chart.ticks.length === 0 ? "Zadna hodnota nebyla zmerena." :
-                   chart.logarithmic ? "Logaritmicka osa (dekady)." : "Linearni osa."];
-    if (chartsFollowTable) {
-      var sortedHead = machines.table.querySelector("th[aria-sort]");
-      caption.push("Poradi jako v tabulce (" + sortedHead.textContent + ", " +
-                   (sortedHead.getAttribute("aria-sort") === "descending" ? "sestupne" : "vzestupne") + ").");
-    } else {
-      caption.push("Serazeno podle hodnoty, nejvyssi prvni.");
-    }
-    if (count > data.allBars)
-      caption.push("Zobrazeno prvnich a poslednich " + data.ends + " z " + machinesText(count, "stroje", "stroju", "stroju") +
-                   (data.reference >= 0 ? " a referencni stroj." : "."));
-    if (chart.referenceText) caption.push(chart.referenceText);
-    chart.caption.textContent = caption.join(" ");
-  }
-  function drawCharts() { data.charts.forEach(drawChart); }
-
-  drawCharts();
-})();
-)js";
 
 struct FigureChart {
     int figure;  // SummaryFigure
@@ -664,7 +391,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
             "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n";
     *out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     *out += "<meta name=\"generator\" content=\"korvanek-report " KORVANEK_VERSION "\">\n";
-    *out += "<title>" + Escaped(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+    *out += "<title>" + Escaped(title) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
     *out += "<h1>" + Escaped(title) + "</h1>\n";
     *out += "<p>Pocet stroju: " + std::to_string(count) + "</p>\n";
     if (report.hasReference) *out += "<p id=\"reference\">" + Escaped(ReferenceNote(report)) + "</p>\n";
@@ -732,6 +459,6 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     JsonEndArray(&writer);
     JsonEndObject(&writer);
     *out += "</script>\n<script>\n";
-    *out += kScript;
+    *out += kPageScript;
     *out += "</script>\n</body>\n</html>\n";
 }

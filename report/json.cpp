@@ -7,6 +7,7 @@
 #include "report/json_writer.h"
 #include "report/output.h"
 #include "report/report.h"
+#include "report/summary.h"
 
 using Json = nlohmann::ordered_json;
 

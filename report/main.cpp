@@ -11,6 +11,7 @@
 #include "korvanek_version.h"
 #include "report/output.h"
 #include "report/report.h"
+#include "report/summary.h"
 
 static const char kUsage[] =
     "Pouziti: korvanek-report [volby] CESTA...\n"

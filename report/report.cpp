@@ -6,6 +6,59 @@
 #include <unordered_map>
 #include "report/report.h"
 
+// ---- values and figures -------------------------------------------------------
+
+DataValue TextValue(const std::string& text)
+{
+    DataValue value;
+    value.kind = DataValue::kText;
+    value.text = text;
+    return value;
+}
+
+DataValue IntegerValue(int64_t number)
+{
+    DataValue value;
+    value.kind = DataValue::kInteger;
+    value.integer = number;
+    return value;
+}
+
+DataValue NumberValue(double number)
+{
+    DataValue value;
+    value.kind = DataValue::kNumber;
+    value.number = number;
+    return value;
+}
+
+static const char* const kFigureFields[kSummaryFigureCount] = {"cpuScore", "diskByteRate", "diskBlockRate"};
+
+const char* SummaryFigureField(int figure) { return kFigureFields[figure]; }
+
+std::optional<int64_t> MeasuredFigure(const MachineRecord& machine, int figure)
+{
+    int64_t value = FieldNumber(machine, Field(kFigureFields[figure]));
+    if (figure != kCpuScoreFigure && value == 0) return std::nullopt;
+    return value;
+}
+
+bool FigureNotMeasured(const MachineRecord& machine, const std::string& field)
+{
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure)
+        if (field == kFigureFields[figure]) return !MeasuredFigure(machine, figure);
+    return false;
+}
+
+std::string FolderOf(const MachineRecord& machine)
+{
+    size_t slash = machine.path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return SafeText(slash == 0 ? "/" : machine.path.substr(0, slash));
+}
+
+// ---- ordering and ratios ------------------------------------------------------
+
 bool IsSortField(const std::string& name) { return name == "file" || FindResultField(name) != nullptr; }
 
 std::string FieldNameList(const char* first)

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "report/summary.h"
 #include "results/result_fields.h"
 
 // One results file as found, with its texts decoded once.
@@ -29,6 +28,59 @@ struct Inputs {
     std::vector<MachineRecord> machines;  // in path order
     std::vector<SkippedPath> skipped;
 };
+
+// ---- values and figures (report.cpp) -----------------------------------------
+
+// A value of CSV, JSON or the spreadsheet: a text, a whole number, a number
+// (a ratio, a median) or none (a figure not measured, no ratio).
+struct DataValue {
+    enum Kind { kNone, kText, kInteger, kNumber };
+    Kind kind = kNone;
+    std::string text;
+    int64_t integer = 0;
+    double number = 0;
+};
+DataValue TextValue(const std::string& text);
+DataValue IntegerValue(int64_t number);
+DataValue NumberValue(double number);
+
+// The figures that are measured (and that a summary describes), in this order.
+enum SummaryFigure { kCpuScoreFigure, kDiskByteRateFigure, kDiskBlockRateFigure, kSummaryFigureCount };
+
+// The layout's name of a figure: "cpuScore", "diskByteRate", "diskBlockRate".
+const char* SummaryFigureField(int figure);
+
+// A figure of one machine, or none when it was not measured: the disk probe
+// stores a rate of 0 for a pass that failed (no real pass gives 0).
+std::optional<int64_t> MeasuredFigure(const MachineRecord& machine, int figure);
+// Whether a field (by its layout name) is a figure the machine has not measured.
+bool FigureNotMeasured(const MachineRecord& machine, const std::string& field);
+
+// The folder of a machine's file as found ("." for a file named without one), as text.
+std::string FolderOf(const MachineRecord& machine);
+
+// ---- the summary's records (made by summary.cpp) ----------------------------
+
+// One figure over the machines of a group that have it measured.
+struct FigureStats {
+    size_t measured = 0;                             // machines with the figure measured
+    std::optional<double> minimum, median, maximum;  // none when measured is 0
+};
+
+struct SummaryGroup {
+    std::string name;                 // the group's value as the table shows it ("Pentium 1-4", "lab/dos")
+    std::optional<int64_t> value;     // the field's number, for a number or code field
+    size_t count = 0;                 // machines in the group
+    FigureStats figures[kSummaryFigureCount];
+};
+
+struct Summary {
+    std::string groupBy;       // "folder" or a field name; "" for the whole set as one group
+    std::string groupHeading;  // its heading ("Adresar", the viewer's label); "" for the whole set
+    std::vector<SummaryGroup> groups;  // ascending by the group's value; one group without groupBy
+};
+
+// ---- the report --------------------------------------------------------------
 
 // The ratios of one machine to the reference machine; none where the
 // reference value is zero or negative.

@@ -2,34 +2,8 @@
 #include <stdio.h>
 #include <algorithm>
 #include <map>
-#include "report/report.h"
-
-static const char* const kFigureFields[kSummaryFigureCount] = {"cpuScore", "diskByteRate", "diskBlockRate"};
-
-const char* SummaryFigureField(int figure) { return kFigureFields[figure]; }
-
-std::optional<int64_t> MeasuredFigure(const MachineRecord& machine, int figure)
-{
-    int64_t value = FieldNumber(machine, Field(kFigureFields[figure]));
-    if (figure != kCpuScoreFigure && value == 0) return std::nullopt;
-    return value;
-}
-
-bool FigureNotMeasured(const MachineRecord& machine, const std::string& field)
-{
-    for (int figure = 0; figure < kSummaryFigureCount; ++figure)
-        if (field == kFigureFields[figure]) return !MeasuredFigure(machine, figure);
-    return false;
-}
 
 bool IsGroupField(const std::string& name) { return name == "folder" || FindResultField(name) != nullptr; }
-
-std::string FolderOf(const MachineRecord& machine)
-{
-    size_t slash = machine.path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return SafeText(slash == 0 ? "/" : machine.path.substr(0, slash));
-}
 
 std::optional<double> Median(std::vector<double>* numbers)
 {
@@ -164,7 +138,7 @@ std::vector<ReportColumn> SummaryColumns(const Summary& summary)
     if (!summary.groupBy.empty()) columns.push_back({summary.groupHeading, false, ""});
     columns.push_back({"Pocet stroju", true, ""});
     for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
-        std::string heading = ColumnHeadingOf(kFigureFields[figure]);
+        std::string heading = ColumnHeadingOf(SummaryFigureField(figure));
         for (const char* stat : kStatNames) columns.push_back({heading + " " + stat, true, ""});
     }
     return columns;
@@ -206,33 +180,9 @@ std::vector<std::string> SummaryDataColumns(const Summary& summary)
     std::vector<std::string> columns;
     if (!summary.groupBy.empty()) columns.push_back("group");
     columns.push_back("count");
-    for (const char* figure : kFigureFields)
-        for (const char* suffix : kStatSuffixes) columns.push_back(std::string(figure) + suffix);
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure)
+        for (const char* suffix : kStatSuffixes) columns.push_back(std::string(SummaryFigureField(figure)) + suffix);
     return columns;
-}
-
-DataValue TextValue(const std::string& text)
-{
-    DataValue value;
-    value.kind = DataValue::kText;
-    value.text = text;
-    return value;
-}
-
-DataValue IntegerValue(int64_t number)
-{
-    DataValue value;
-    value.kind = DataValue::kInteger;
-    value.integer = number;
-    return value;
-}
-
-DataValue NumberValue(double number)
-{
-    DataValue value;
-    value.kind = DataValue::kNumber;
-    value.number = number;
-    return value;
 }
 
 DataValue StatValue(const std::optional<double>& stat)
@@ -249,7 +199,7 @@ DataValue SummaryDataValue(const Summary& summary, size_t index, const std::stri
     if (column == "group") return TextValue(group.name);
     if (column == "count") return IntegerValue((int64_t)group.count);
     for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
-        std::string field = kFigureFields[figure];
+        std::string field = SummaryFigureField(figure);
         if (column.compare(0, field.size(), field) != 0) continue;
         std::string suffix = column.substr(field.size());
         const FigureStats& stats = group.figures[figure];

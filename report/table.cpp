@@ -9,6 +9,7 @@
 #include <algorithm>
 #include "report/output.h"
 #include "report/report.h"
+#include "report/summary.h"
 
 // The code point of the UTF-8 sequence at text[at] and its length; the
 // report's texts are valid UTF-8 (a stray byte counts as one character).

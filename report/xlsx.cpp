@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 #include "report/output.h"
 #include "report/report.h"
+#include "report/summary.h"
 
 // Widths in characters, as a spreadsheet counts them: the widest text and a
 // margin, within reason for descriptions of 254 characters.

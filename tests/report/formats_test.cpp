@@ -8,6 +8,7 @@
 #include <algorithm>
 #include "korvanek_version.h"
 #include "report/report.h"
+#include "report/summary.h"
 #include "tests/report/report_fixtures.h"
 
 namespace {
