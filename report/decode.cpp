@@ -38,7 +38,13 @@ std::string DecodeCp437(const uint8_t* bytes, size_t count)
 {
     std::string text;
     text.reserve(count);
-    for (size_t i = 0; i < count; ++i) text += Cp437Utf8(bytes[i]);
+    for (size_t i = 0; i < count; ++i) {
+        // Printable ASCII is the same in UTF-8.
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+            text += (char)bytes[i];
+        else
+            text += Cp437Utf8(bytes[i]);
+    }
     return text;
 }
 

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 #include <utility>
 #include "report/report.h"
 
@@ -40,50 +40,53 @@ static std::string WrongSize(long long bytes)
     return "ma nespravnou velikost (" + std::to_string(bytes) + " B, ne " + std::to_string(kResultFileSize) + " B)";
 }
 
-bool ReadResultFile(const std::string& path, MachineRecord* record, std::string* reason)
+// Reads an open results file whose fstat gave info; false with *reason set
+// when it cannot be used.
+static bool ReadOpenResultFile(int fd, const struct stat& info, const std::string& path, MachineRecord* record,
+                               std::string* reason)
 {
-    // Not blocking: a FIFO among the paths must not stop the report.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = ErrorReason("nelze otevrit", errno);
+    if (S_ISDIR(info.st_mode)) {
+        *reason = "je adresar";
         return false;
     }
-    struct stat info;
-    bool ok = false;
-    if (fstat(fd, &info) != 0) {
-        *reason = ErrorReason("nelze precist", errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        *reason = "je adresar";
-    } else if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         *reason = "neni soubor ani adresar";
-    } else if (info.st_size != kResultFileSize) {
-        *reason = WrongSize((long long)info.st_size);
-    } else {
-        size_t done = 0;
-        while (done < kResultFileSize) {
-            ssize_t got = read(fd, record->bytes + done, kResultFileSize - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                *reason = ErrorReason("nelze precist", errno);
-                break;
-            }
-            if (got == 0) {
-                *reason = "nelze precist (soubor se zkratil)";
-                break;
-            }
-            done += (size_t)got;
-        }
-        // One more byte means the file grew since it was measured.
-        uint8_t extra;
-        if (done == kResultFileSize) {
-            if (read(fd, &extra, 1) > 0)
-                *reason = "nelze precist (soubor se zmenil)";
-            else
-                ok = true;
-        }
+        return false;
     }
-    close(fd);
-    if (!ok) return false;
+    if (info.st_size != kResultFileSize) {
+        *reason = WrongSize((long long)info.st_size);
+        return false;
+    }
+    // One byte more than the file holds: a regular file gives less than
+    // asked for only at its end, so one read both fills the record and shows
+    // that the file has not grown since it was measured.
+    uint8_t bytes[kResultFileSize + 1];
+    size_t done = 0;
+    while (done < kResultFileSize) {
+        ssize_t got = read(fd, bytes + done, sizeof bytes - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *reason = ErrorReason("nelze precist", errno);
+            return false;
+        }
+        if (got == 0) {
+            *reason = "nelze precist (soubor se zkratil)";
+            return false;
+        }
+        done += (size_t)got;
+    }
+    // The file grew: whole and then some, or whole after a short read and more after it.
+    uint8_t extra;
+    ssize_t more = 0;
+    if (done == kResultFileSize) {
+        do more = read(fd, &extra, 1);
+        while (more < 0 && errno == EINTR);
+    }
+    if (done > kResultFileSize || more > 0) {
+        *reason = "nelze precist (soubor se zmenil)";
+        return false;
+    }
+    memcpy(record->bytes, bytes, kResultFileSize);
     record->path = path;
     record->device = (uint64_t)info.st_dev;
     record->inode = (uint64_t)info.st_ino;
@@ -91,14 +94,38 @@ bool ReadResultFile(const std::string& path, MachineRecord* record, std::string*
     return true;
 }
 
+// Not blocking: a FIFO among the paths must not stop the report.
+static int OpenResultFile(const std::string& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+bool ReadResultFile(const std::string& path, MachineRecord* record, std::string* reason)
+{
+    int fd = OpenResultFile(path);
+    if (fd < 0) {
+        *reason = ErrorReason("nelze otevrit", errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = false;
+    if (fstat(fd, &info) != 0)
+        *reason = ErrorReason("nelze precist", errno);
+    else
+        ok = ReadOpenResultFile(fd, info, path, record, reason);
+    close(fd);
+    return ok;
+}
+
+// A file to read: named on its own (read whatever it is), or found in a
+// directory (read when it is a regular file of the results file's size;
+// others are passed over without a word).
 struct FoundFile {
     std::string path;
-    dev_t device;
-    ino_t inode;
+    bool named;
+    size_t nameAt = 0;  // where the file's own name starts in path (found in a directory)
 };
 
-// Every regular file of exactly the results file's size below a directory,
-// in name order; a symbolic link to a directory is not followed (no loops).
+// Every file below a directory that may be a results file, in name order;
+// a symbolic link to a directory is not followed (no loops). A regular file
+// is only measured when it is read: its open descriptor gives its size.
 static void SearchDirectory(const std::string& directory, std::vector<FoundFile>* found, Inputs* inputs)
 {
     DIR* dir = opendir(directory.c_str());
@@ -106,10 +133,11 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
         inputs->skipped.push_back({SafeText(directory), ErrorReason("adresar nelze precist", errno)});
         return;
     }
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, unsigned char>> names;  // and each one's type, as the directory has it
     errno = 0;
     while (dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name, entry->d_type);
         errno = 0;
     }
     int readError = errno;
@@ -118,8 +146,12 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
     std::string prefix = directory == "/" ? directory : directory + "/";
     // Each name looked up in the open directory, not along its whole path again.
     int folder = dirfd(dir);
-    for (const std::string& name : names) {
+    for (const auto& [name, type] : names) {
         std::string path = prefix + name;
+        if (type == DT_REG) {
+            found->push_back({path, false, prefix.size()});
+            continue;
+        }
         struct stat info;
         if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             inputs->skipped.push_back({SafeText(path), ErrorReason("nelze precist", errno)});
@@ -130,36 +162,80 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
             continue;
         }
         if (S_ISLNK(info.st_mode) && fstatat(folder, name.c_str(), &info, 0) != 0) continue;  // a dangling link is no file
-        if (S_ISREG(info.st_mode) && info.st_size == kResultFileSize)
-            found->push_back({path, info.st_dev, info.st_ino});
+        if (S_ISREG(info.st_mode) && info.st_size == kResultFileSize) found->push_back({path, false, prefix.size()});
     }
     closedir(dir);
 }
 
+// A file of the same device and inode as one read before.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity& file) const
+    {
+        return std::hash<uint64_t>()((uint64_t)file.inode * 0x9E3779B97F4A7C15ull ^ (uint64_t)file.device);
+    }
+};
+using SeenFiles = std::unordered_set<FileIdentity, FileIdentityHash>;
+
 // Reads the files found, each one once: a file reached twice (named and
 // inside a directory, or through a link) is one machine.
-static void ReadFound(const std::vector<FoundFile>& found, std::set<std::pair<dev_t, ino_t>>* seen, Inputs* inputs)
+static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inputs* inputs)
 {
     MachineRecord record;
     // Room for a folder's files at once, yet still growing by doubling for
     // paths named one by one.
     std::vector<MachineRecord>& machines = inputs->machines;
+    seen->reserve(seen->size() + found.size());
     if (machines.capacity() < machines.size() + found.size())
         machines.reserve(std::max(machines.size() + found.size(), 2 * machines.capacity()));
+    // The directory of the files in turn, held open so that each file's
+    // name is looked up in it, not along its whole path.
+    std::string folderPath;
+    int folder = -1;
     for (const FoundFile& file : found) {
-        if (!seen->insert({file.device, file.inode}).second) continue;
         std::string reason;
-        if (ReadResultFile(file.path, &record, &reason))
+        if (file.nameAt > 0 && file.path.compare(0, file.nameAt, folderPath) != 0) {
+            if (folder >= 0) close(folder);
+            folderPath = file.path.substr(0, file.nameAt);
+            folder = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        int fd = file.nameAt > 0 && folder >= 0
+                     ? openat(folder, file.path.c_str() + file.nameAt, O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                     : OpenResultFile(file.path);
+        struct stat info;
+        if (fd < 0) {
+            // Of a directory's files only a results file is named for it.
+            int error = errno;
+            bool known = stat(file.path.c_str(), &info) == 0;
+            if (!file.named && !(known && S_ISREG(info.st_mode) && info.st_size == kResultFileSize)) continue;
+            if (known && !seen->insert({info.st_dev, info.st_ino}).second) continue;
+            inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze otevrit", error)});
+            continue;
+        }
+        if (fstat(fd, &info) != 0) {
+            inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze precist", errno)});
+        } else if (!file.named && (!S_ISREG(info.st_mode) || info.st_size != kResultFileSize)) {
+            // not a results file
+        } else if (!seen->insert({info.st_dev, info.st_ino}).second) {
+            // read already
+        } else if (ReadOpenResultFile(fd, info, file.path, &record, &reason)) {
             machines.push_back(std::move(record));  // every member is set by the next read
-        else
+        } else {
             inputs->skipped.push_back({SafeText(file.path), reason});
+        }
+        close(fd);
     }
+    if (folder >= 0) close(folder);
 }
 
 Inputs CollectInputs(const std::vector<std::string>& paths)
 {
     Inputs inputs;
-    std::set<std::pair<dev_t, ino_t>> seen;
+    SeenFiles seen;
     for (std::string path : paths) {
         struct stat info;
         if (stat(path.c_str(), &info) != 0) {
@@ -172,7 +248,7 @@ Inputs CollectInputs(const std::vector<std::string>& paths)
             SearchDirectory(path, &found, &inputs);
         } else {
             // A file named on its own is read whatever it is; the reader says why not.
-            found.push_back({path, info.st_dev, info.st_ino});
+            found.push_back({path, true});
         }
         ReadFound(found, &seen, &inputs);
     }

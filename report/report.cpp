@@ -406,11 +406,12 @@ std::string ModeList(const MachineRecord& machine)
     char list[256 * 6];
     size_t length = 0;
     const uint8_t* flags = machine.bytes + kVesaModeFlagsFileOffset;
+    // Each mode written in place and kept by moving on when supported: no
+    // branch on flags that are as often set as not.
     for (int i = 0; i < 256; ++i) {
-        if (flags[i] == 0) continue;
         char* at = list + length;  // " 0x1" and two digits: 0x100 + i
         at[0] = ' ', at[1] = '0', at[2] = 'x', at[3] = '1', at[4] = kHex[i >> 4], at[5] = kHex[i & 15];
-        length += 6;
+        length += 6 * (size_t)(flags[i] != 0);
     }
     return length == 0 ? std::string() : std::string(list + 1, length - 1);
 }
