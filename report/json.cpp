@@ -2,6 +2,7 @@
 // program's, the reference, the machines (the layout's field names in file
 // order, each class code followed by its name) and the summary (README.md
 // has the schema).
+#include <string.h>
 #include <nlohmann/json.hpp>
 #include "korvanek_version.h"
 #include "report/json_writer.h"
@@ -30,6 +31,40 @@ static Json Document()
     return document;
 }
 
+// The supported VESA modes' numbers (0x100 + i), as the writer would put
+// them, made in one go: the flags are as often set as not, and a branch on
+// each costs more than writing every number and keeping the supported ones.
+static void WriteModeNumbers(const uint8_t* flags, JsonWriter* writer)
+{
+    size_t depth = writer->empty.size();  // of the machine's object; the numbers go one deeper
+    std::string pad = writer->indent > 0 ? "\n" + std::string((depth + 1) * (size_t)writer->indent, ' ') : "";
+    const size_t itemSize = 1 + pad.size() + 3;  // ",", the new line and its indent, three digits
+    std::string items(256 * itemSize, ' ');
+    size_t length = 0;
+    for (int i = 0; i < 256; ++i) {
+        char* at = &items[length];
+        int mode = 0x100 + i;
+        at[0] = ',';
+        memcpy(at + 1, pad.data(), pad.size());
+        at[itemSize - 3] = (char)('0' + mode / 100);
+        at[itemSize - 2] = (char)('0' + mode / 10 % 10);
+        at[itemSize - 1] = (char)('0' + mode % 10);
+        length += itemSize * (size_t)(flags[i] != 0);
+    }
+    if (length == 0) {
+        JsonRaw(writer, "[]");
+        return;
+    }
+    items.resize(length);
+    items[0] = '[';  // in place of the first item's comma
+    if (writer->indent > 0) {
+        items += '\n';
+        items.append(depth * (size_t)writer->indent, ' ');
+    }
+    items += ']';
+    JsonRaw(writer, items);
+}
+
 // One machine's column and the members that go with it.
 static void WriteColumn(const Report& report, size_t index, const std::string& column, JsonWriter* writer)
 {
@@ -37,11 +72,8 @@ static void WriteColumn(const Report& report, size_t index, const std::string& c
     const ResultField* field = FindResultField(column);
     if (field != nullptr && field->type == kModeFlagsField) {
         JsonKey(writer, column);
-        JsonBeginArray(writer);
         const uint8_t* flags = machine.bytes + kVesaModeFlagsFileOffset;
-        for (int i = 0; i < 256; ++i)
-            if (flags[i] != 0) JsonInteger(writer, 0x100 + i);
-        JsonEndArray(writer);
+        WriteModeNumbers(flags, writer);
         JsonKey(writer, "standardVesaModes");
         JsonBeginArray(writer);
         for (const ModeLine& mode : kModeLines)
