@@ -39,9 +39,12 @@ static size_t CharacterWidth(uint32_t codePoint)
 
 size_t DisplayWidth(const std::string& text)
 {
-    size_t width = 0;
+    // ASCII, which most texts are throughout, takes a cell a byte.
+    size_t ascii = 0;
+    while (ascii < text.size() && (uint8_t)text[ascii] < 0x80) ++ascii;
+    size_t width = ascii;
     uint32_t codePoint;
-    for (size_t at = 0; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
+    for (size_t at = ascii; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
         NextCodePoint(text, at, &codePoint);
         width += CharacterWidth(codePoint);
     }
@@ -118,10 +121,11 @@ static void AppendPadded(const std::string& text, size_t width, bool right, std:
     if (!right) line->append(pad, ' ');
 }
 
-static void AppendLine(std::string line, std::string* out)
+static void AppendLine(const std::string& line, std::string* out)
 {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    *out += line;
+    size_t end = line.size();
+    while (end > 0 && line[end - 1] == ' ') --end;
+    out->append(line, 0, end);
     *out += '\n';
 }
 
@@ -162,7 +166,21 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
         rule.append(widths[band[b]], '-');
     }
     AppendLine(rule, out);
+    std::string line;
     for (const std::vector<ReportCell>& row : rows) {
+        // Most rows are one line: every cell fits its column.
+        bool oneLine = true;
+        for (size_t b = 0; b < band.size() && oneLine; ++b) oneLine = DisplayWidth(row[band[b]].text) <= widths[band[b]];
+        if (oneLine) {
+            line.clear();
+            for (size_t b = 0; b < band.size(); ++b) {
+                if (b > 0) line.append(kGap, ' ');
+                AppendPadded(row[band[b]].text, widths[band[b]], columns[band[b]].isNumber, &line);
+            }
+            AppendLine(line, out);
+            SpillText(out);
+            continue;
+        }
         std::vector<std::vector<std::string>> cellLines;
         size_t rowLines = 1;
         for (size_t c : band) {
