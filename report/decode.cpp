@@ -176,7 +176,7 @@ static const ResultField* FieldNamed(std::string_view name)
     return found == fields.end() ? nullptr : found->second;
 }
 
-const ResultField* FindResultField(const std::string& name) { return FieldNamed(name); }
+const ResultField* FindResultField(std::string_view name) { return FieldNamed(name); }
 
 const ResultField& Field(const char* name)
 {

@@ -11,7 +11,8 @@
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 #include "report/json_writer.h"
 #include "report/output.h"
 #include "report/page/page_files.h"
@@ -106,12 +107,19 @@ double BarFraction(const ChartAxis& axis, double value)
 
 std::string MiddleCut(const std::string& text, size_t count)
 {
-    std::vector<size_t> starts;  // where each character starts
-    for (size_t at = 0; at < text.size(); ++at)
-        if (((uint8_t)text[at] & 0xC0) != 0x80) starts.push_back(at);
-    if (starts.size() <= count || count < 3) return text;
+    auto starts = [](char c) { return ((uint8_t)c & 0xC0) != 0x80; };  // where a character starts
+    size_t characters = 0;
+    for (char c : text) characters += starts(c);
+    if (characters <= count || count < 3) return text;
     size_t head = (count - 1) / 2 + (count - 1) % 2, tail = count - 1 - head;
-    return text.substr(0, starts[head]) + "\u2026" + text.substr(starts[starts.size() - tail]);
+    // The byte where character n starts.
+    auto byteOf = [&](size_t n) {
+        size_t seen = 0;
+        for (size_t at = 0; at < text.size(); ++at)
+            if (starts(text[at]) && seen++ == n) return at;
+        return text.size();
+    };
+    return text.substr(0, byteOf(head)) + "\u2026" + text.substr(byteOf(characters - tail));
 }
 
 static std::string Trimmed(const std::string& text)
@@ -126,18 +134,18 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
     const size_t kLabelCharacters = 40;
     // Each machine's label at a level: the more machines share a label, the
     // more of the file's name and path it takes.
-    auto labelAt = [&](size_t i, int level) {
+    auto labelAt = [&](size_t i, int level) -> std::string {
         const MachineRecord& machine = machines[i];
-        std::string description = Trimmed(machine.description), path = machine.shownPath;
-        std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        std::string number = " [" + std::to_string(i + 1) + "]";  // two paths can show alike (U+FFFD)
-        if (description.empty()) return level == 0 ? MiddleCut(path, kLabelCharacters) : level == 1 ? path : path + number;
+        const std::string& path = machine.shownPath;
+        std::string description = Trimmed(machine.description);
+        auto number = [&] { return " [" + std::to_string(i + 1) + "]"; };  // two paths can show alike (U+FFFD)
+        if (description.empty()) return level == 0 ? MiddleCut(path, kLabelCharacters) : level == 1 ? path : path + number();
         std::string cut = MiddleCut(description, kLabelCharacters);
         switch (level) {
         case 0: return cut;
-        case 1: return cut + " (" + name + ")";
+        case 1: return cut + " (" + path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + ")";
         case 2: return cut + " (" + path + ")";
-        default: return cut + " (" + path + ")" + number;
+        default: return cut + " (" + path + ")" + number();
         }
     };
     std::vector<int> levels(machines.size(), 0);
@@ -145,15 +153,17 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
     for (size_t i = 0; i < machines.size(); ++i) labels[i] = labelAt(i, 0);
     for (bool raised = true; raised;) {
         raised = false;
-        std::map<std::string, std::vector<size_t>> holders;
-        for (size_t i = 0; i < labels.size(); ++i) holders[labels[i]].push_back(i);
-        for (const auto& holder : holders) {
-            if (holder.second.size() < 2) continue;
-            for (size_t i : holder.second) {
-                if (levels[i] == 3) continue;
-                labels[i] = labelAt(i, ++levels[i]);
-                raised = true;
-            }
+        // The labels more than one machine holds, counted by hash; raised
+        // once the count is done, as the count looks at the labels.
+        std::unordered_map<std::string_view, size_t> holders;
+        holders.reserve(labels.size());
+        for (const std::string& label : labels) ++holders[label];
+        std::vector<size_t> shared;
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (holders[labels[i]] >= 2 && levels[i] < 3) shared.push_back(i);
+        for (size_t i : shared) {
+            labels[i] = labelAt(i, ++levels[i]);
+            raised = true;
         }
     }
     return labels;
@@ -419,7 +429,8 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     JsonBeginObject(&writer);
     JsonKey(&writer, "allBars");
     JsonInteger(&writer, (int64_t)kAllBars);
-    WriteGridCells(columns, count, [&](size_t i) { return ReportCells(report, i); }, &writer);
+    const std::vector<std::string> columnNames = TableColumnNames(report);
+    WriteGridCells(columns, count, [&](size_t i) { return ReportCellsOf(report, i, columnNames); }, &writer);
     JsonKey(&writer, "charts");
     JsonBeginArray(&writer);
     for (const FigureChart& chart : charts) WriteChartData(report, chart, options.scale, &writer);

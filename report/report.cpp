@@ -325,6 +325,15 @@ std::optional<double> ColumnRatio(const Report& report, size_t index, const std:
     return RatioInColumn(report, index, *FindColumn(column));
 }
 
+// A unit's text, decoded once for all the cells.
+static const std::string& UnitText(TextRef unit)
+{
+    static std::unordered_map<TextRef, std::string> texts;
+    auto found = texts.find(unit);
+    if (found == texts.end()) found = texts.emplace(unit, TextOf(unit)).first;
+    return found->second;
+}
+
 // A machine's cell in one column; its ratio in parentheses when asked.
 static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& column, bool withRatio)
 {
@@ -351,10 +360,10 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
             cell.hasValue = false;
             break;
         }
-        cell.text = std::to_string(value) + TextOf(column.unit);
+        cell.text = std::to_string(value) + UnitText(column.unit);
         break;
-    case kKilobyteColumn: cell.text = std::to_string(value >> 10) + TextOf(column.unit); break;
-    case kMegabyteColumn: cell.text = std::to_string(Megabytes((int32_t)value)) + TextOf(column.unit); break;
+    case kKilobyteColumn: cell.text = std::to_string(value >> 10) + UnitText(column.unit); break;
+    case kMegabyteColumn: cell.text = std::to_string(Megabytes((int32_t)value)) + UnitText(column.unit); break;
     case kVersionColumn: cell.text = VersionText(value); break;
     case kModeCountColumn: {
         int supported = StandardModesSupported(machine);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "results/result_fields.h"
 
@@ -127,7 +128,7 @@ TextRef CodeName(const ResultField& field, int64_t code);
 std::vector<uint16_t> SupportedModes(const MachineRecord& record);
 // How many of the seventeen standard modes are supported.
 int StandardModesSupported(const MachineRecord& record);
-const ResultField* FindResultField(const std::string& name);
+const ResultField* FindResultField(std::string_view name);
 // The fields by name, for the formats: always found.
 const ResultField& Field(const char* name);
 // A TextRef's characters as UTF-8.

@@ -247,7 +247,8 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
     std::vector<ReportColumn> columns = ReportColumns(report);
     std::vector<std::vector<ReportCell>> rows;
     rows.reserve(report.machines.size());
-    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
+    const std::vector<std::string> names = TableColumnNames(report);
+    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCellsOf(report, i, names));
 
     if (report.hasReference) {
         for (const std::string& line : WrapCellText(ReferenceNote(report), maxWidth == 0 ? SIZE_MAX : maxWidth))
