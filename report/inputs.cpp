@@ -5,7 +5,6 @@
 #include <string.h>
 #include <unistd.h>
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 #include "report/report.h"
 
@@ -167,19 +166,39 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
     closedir(dir);
 }
 
-// A file of the same device and inode as one read before.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+// The files read so far, by device and inode: an open-addressed table
+// (each file one probe or a few, and no allocation of its own).
+struct SeenFiles {
+    struct Slot {
+        uint64_t device, inode;
+        bool used;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    size_t count = 0;
 };
-struct FileIdentityHash {
-    size_t operator()(const FileIdentity& file) const
-    {
-        return std::hash<uint64_t>()((uint64_t)file.inode * 0x9E3779B97F4A7C15ull ^ (uint64_t)file.device);
+
+// Adds a file; false when it was there already.
+static bool AddSeenFile(SeenFiles* seen, uint64_t device, uint64_t inode)
+{
+    if (2 * (seen->count + 1) > seen->slots.size()) {
+        // Kept at most half full; grown by doubling, every file placed again.
+        std::vector<SeenFiles::Slot> old(seen->slots.size() * 2);
+        old.swap(seen->slots);
+        seen->count = 0;
+        for (const SeenFiles::Slot& slot : old)
+            if (slot.used) AddSeenFile(seen, slot.device, slot.inode);
     }
-};
-using SeenFiles = std::unordered_set<FileIdentity, FileIdentityHash>;
+    size_t mask = seen->slots.size() - 1;
+    for (size_t at = (size_t)((inode * 0x9E3779B97F4A7C15ull ^ device) >> 17) & mask;; at = (at + 1) & mask) {
+        SeenFiles::Slot& slot = seen->slots[at];
+        if (!slot.used) {
+            slot = {device, inode, true};
+            ++seen->count;
+            return true;
+        }
+        if (slot.device == device && slot.inode == inode) return false;
+    }
+}
 
 // Reads the files found, each one once: a file reached twice (named and
 // inside a directory, or through a link) is one machine.
@@ -189,7 +208,6 @@ static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inpu
     // Room for a folder's files at once, yet still growing by doubling for
     // paths named one by one.
     std::vector<MachineRecord>& machines = inputs->machines;
-    seen->reserve(seen->size() + found.size());
     if (machines.capacity() < machines.size() + found.size())
         machines.reserve(std::max(machines.size() + found.size(), 2 * machines.capacity()));
     // The directory of the files in turn, held open so that each file's
@@ -212,7 +230,7 @@ static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inpu
             int error = errno;
             bool known = stat(file.path.c_str(), &info) == 0;
             if (!file.named && !(known && S_ISREG(info.st_mode) && info.st_size == kResultFileSize)) continue;
-            if (known && !seen->insert({info.st_dev, info.st_ino}).second) continue;
+            if (known && !AddSeenFile(seen, (uint64_t)info.st_dev, (uint64_t)info.st_ino)) continue;
             inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze otevrit", error)});
             continue;
         }
@@ -220,7 +238,7 @@ static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inpu
             inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze precist", errno)});
         } else if (!file.named && (!S_ISREG(info.st_mode) || info.st_size != kResultFileSize)) {
             // not a results file
-        } else if (!seen->insert({info.st_dev, info.st_ino}).second) {
+        } else if (!AddSeenFile(seen, (uint64_t)info.st_dev, (uint64_t)info.st_ino)) {
             // read already
         } else if (ReadOpenResultFile(fd, info, file.path, &record, &reason)) {
             machines.push_back(std::move(record));  // every member is set by the next read
