@@ -2,6 +2,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include "report/report.h"
@@ -124,12 +125,19 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
         MachineRecord first = std::move(all[start]);
         size_t at = start;
         for (size_t from = order[at]; from != start; at = from, from = order[at]) {
-            all[at] = std::move(all[from]);
+            MoveMachine(&all[at], &all[from]);
             placed[at] = true;
         }
-        all[at] = std::move(first);
+        MoveMachine(&all[at], &first);
         placed[at] = true;
     }
+}
+
+void MoveMachine(MachineRecord* to, MachineRecord* from)
+{
+    if (to == from) return;
+    to->~MachineRecord();
+    new (to) MachineRecord(std::move(*from));
 }
 
 std::optional<double> Ratio(int32_t value, int32_t reference)

@@ -157,6 +157,10 @@ bool TextBefore(const std::string& x, const std::string& y);
 // Numbers highest first, texts from A whatever their case (reverse turns both);
 // ties keep the path order.
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
+// Puts the record from into to (a record already): constructed in place,
+// since g++ copies a constructed record's bytes by words but an assigned
+// one's a byte at a time. from is left empty.
+void MoveMachine(MachineRecord* to, MachineRecord* from);
 // value / reference, or none when the reference value is not positive.
 std::optional<double> Ratio(int32_t value, int32_t reference);
 // The ratios of the three figures; none where either figure was not
