@@ -133,9 +133,42 @@ static const size_t kGap = 2;
 static const size_t kNarrowestHeading = 10;  // narrower columns would stack a heading word per line
 static const size_t kNarrowestTable = 40;
 
+// The cells' texts of a grid, row after row in one buffer, so that the
+// table of a fleet holds little more than its text while it is laid out.
+struct GridTexts {
+    size_t columns = 0;
+    std::string texts;
+    std::vector<size_t> ends;  // where each cell's text ends in texts, row after row
+};
+
+static size_t RowCount(const GridTexts& grid) { return grid.columns == 0 ? 0 : grid.ends.size() / grid.columns; }
+
+static std::string CellText(const GridTexts& grid, size_t row, size_t column)
+{
+    size_t cell = row * grid.columns + column;
+    size_t start = cell == 0 ? 0 : grid.ends[cell - 1];
+    return grid.texts.substr(start, grid.ends[cell] - start);
+}
+
+static void AddRow(const std::vector<ReportCell>& row, GridTexts* grid)
+{
+    grid->columns = row.size();
+    for (const ReportCell& cell : row) {
+        grid->texts += cell.text;
+        grid->ends.push_back(grid->texts.size());
+    }
+}
+
+static GridTexts GridOf(const std::vector<std::vector<ReportCell>>& rows)
+{
+    GridTexts grid;
+    for (const std::vector<ReportCell>& row : rows) AddRow(row, &grid);
+    return grid;
+}
+
 // One band of columns: the headings, the rule and every row.
 static void WriteBand(const std::vector<ReportColumn>& columns, const std::vector<std::vector<std::string>>& wrapped,
-                      const std::vector<std::vector<ReportCell>>& rows, const std::vector<size_t>& band,
+                      const GridTexts& rows, const std::vector<size_t>& band,
                       const std::vector<size_t>& widths, std::string* out)
 {
     std::vector<std::vector<std::string>> headings;
@@ -167,15 +200,17 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
     }
     AppendLine(rule, out);
     std::string line;
-    for (const std::vector<ReportCell>& row : rows) {
+    std::vector<std::string> row(columns.size());
+    for (size_t r = 0; r < RowCount(rows); ++r) {
+        for (size_t c : band) row[c] = CellText(rows, r, c);
         // Most rows are one line: every cell fits its column.
         bool oneLine = true;
-        for (size_t b = 0; b < band.size() && oneLine; ++b) oneLine = DisplayWidth(row[band[b]].text) <= widths[band[b]];
+        for (size_t b = 0; b < band.size() && oneLine; ++b) oneLine = DisplayWidth(row[band[b]]) <= widths[band[b]];
         if (oneLine) {
             line.clear();
             for (size_t b = 0; b < band.size(); ++b) {
                 if (b > 0) line.append(kGap, ' ');
-                AppendPadded(row[band[b]].text, widths[band[b]], columns[band[b]].isNumber, &line);
+                AppendPadded(row[band[b]], widths[band[b]], columns[band[b]].isNumber, &line);
             }
             AppendLine(line, out);
             SpillText(out);
@@ -184,7 +219,7 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
         std::vector<std::vector<std::string>> cellLines;
         size_t rowLines = 1;
         for (size_t c : band) {
-            cellLines.push_back(WrapCellText(row[c].text, widths[c]));
+            cellLines.push_back(WrapCellText(row[c], widths[c]));
             rowLines = std::max(rowLines, cellLines.back().size());
         }
         for (size_t lineIndex = 0; lineIndex < rowLines; ++lineIndex) {
@@ -201,13 +236,12 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
 }
 
 // Columns and rows laid out as the file says above.
-static void WriteGrid(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows,
-                      size_t maxWidth, std::string* out)
+static void WriteGrid(const std::vector<ReportColumn>& columns, const GridTexts& rows, size_t maxWidth, std::string* out)
 {
     // Each column as wide as its widest cell and its heading's widest line.
     std::vector<size_t> widths(columns.size(), 0);
-    for (const std::vector<ReportCell>& row : rows)
-        for (size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c].text));
+    for (size_t r = 0; r < RowCount(rows); ++r)
+        for (size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(CellText(rows, r, c)));
     std::vector<std::vector<std::string>> headings;
     for (size_t c = 0; c < columns.size(); ++c) {
         size_t wrapAt = std::max(widths[c], std::min(kNarrowestHeading, DisplayWidth(columns[c].heading)));
@@ -245,10 +279,10 @@ static void WriteGrid(const std::vector<ReportColumn>& columns, const std::vecto
 void WriteTable(const Report& report, size_t maxWidth, std::string* out)
 {
     std::vector<ReportColumn> columns = ReportColumns(report);
-    std::vector<std::vector<ReportCell>> rows;
-    rows.reserve(report.machines.size());
+    GridTexts rows;
+    rows.ends.reserve(report.machines.size() * columns.size());
     const std::vector<std::string> names = TableColumnNames(report);
-    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCellsOf(report, i, names));
+    for (size_t i = 0; i < report.machines.size(); ++i) AddRow(ReportCellsOf(report, i, names), &rows);
 
     if (report.hasReference) {
         for (const std::string& line : WrapCellText(ReferenceNote(report), maxWidth == 0 ? SIZE_MAX : maxWidth))
@@ -263,7 +297,7 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
     if (groups.empty()) return;
     AppendLine("", out);
     AppendLine(SummaryTitle(report.summary), out);
-    WriteGrid(SummaryColumns(report.summary), groups, maxWidth, out);
+    WriteGrid(SummaryColumns(report.summary), GridOf(groups), maxWidth, out);
 }
 
 void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
@@ -283,5 +317,5 @@ void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
         row[4].text = line.same ? "=" : "ruzne";
         rows.push_back(std::move(row));
     }
-    WriteGrid(columns, rows, maxWidth, out);
+    WriteGrid(columns, GridOf(rows), maxWidth, out);
 }
