@@ -124,9 +124,10 @@ std::string MiddleCut(const std::string& text, size_t count)
 
 static std::string Trimmed(const std::string& text)
 {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    size_t first = 0, end = text.size();
+    while (first < end && text[first] == ' ') ++first;
+    while (end > first && text[end - 1] == ' ') --end;
+    return text.substr(first, end - first);
 }
 
 std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)

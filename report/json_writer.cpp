@@ -102,9 +102,8 @@ void JsonString(JsonWriter* writer, const char* text)
     AppendQuoted(writer, text, strlen(text));
 }
 
-void JsonInteger(JsonWriter* writer, int64_t number)
+static void JsonIntegerDigits(JsonWriter* writer, int64_t number)
 {
-    BeforeValue(writer);
     char digits[24];
     char* end = digits + sizeof digits;
     char* at = end;
@@ -117,11 +116,25 @@ void JsonInteger(JsonWriter* writer, int64_t number)
     writer->out->append(at, (size_t)(end - at));
 }
 
+void JsonInteger(JsonWriter* writer, int64_t number)
+{
+    BeforeValue(writer);
+    JsonIntegerDigits(writer, number);
+}
+
 void JsonNumber(JsonWriter* writer, double number)
 {
     BeforeValue(writer);
     if (!isfinite(number)) {
         *writer->out += "null";
+        return;
+    }
+    // A whole number of up to 15 digits (most of the page's numbers) is
+    // written as nlohmann writes it, its digits and ".0", without the search
+    // for the shortest digits.
+    if (number != 0 && number == (double)(int64_t)number && fabs(number) < 1e15) {
+        JsonIntegerDigits(writer, (int64_t)number);
+        *writer->out += ".0";
         return;
     }
     char text[64];
