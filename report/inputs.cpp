@@ -58,9 +58,11 @@ static bool ReadOpenResultFile(int fd, const struct stat& info, const std::strin
     }
     // One byte more than the file holds: a regular file gives less than
     // asked for only at its end, so one read both fills the record and shows
-    // that the file has not grown since it was measured.
+    // that the file has not grown since it was measured (the probe for more
+    // is only needed after reads that gave all they were asked for).
     uint8_t bytes[kResultFileSize + 1];
     size_t done = 0;
+    bool atEnd = false;  // a read gave less than asked for
     while (done < kResultFileSize) {
         ssize_t got = read(fd, bytes + done, sizeof bytes - done);
         if (got < 0 && errno == EINTR) continue;
@@ -72,12 +74,13 @@ static bool ReadOpenResultFile(int fd, const struct stat& info, const std::strin
             *reason = "nelze precist (soubor se zkratil)";
             return false;
         }
+        atEnd = (size_t)got < sizeof bytes - done;
         done += (size_t)got;
     }
-    // The file grew: whole and then some, or whole after a short read and more after it.
+    // The file grew: whole and then some, or whole without its end seen and more after it.
     uint8_t extra;
     ssize_t more = 0;
-    if (done == kResultFileSize) {
+    if (done == kResultFileSize && !atEnd) {
         do more = read(fd, &extra, 1);
         while (more < 0 && errno == EINTR);
     }
