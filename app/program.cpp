@@ -77,10 +77,13 @@ KORVANEK_NORETURN static void RunTest()
     ExitProcess(0);
 }
 
-static bool IsTestSwitch(const Text& argument)
+// "/t" or "/T": a test run; "/?": the usage text, as DOS programs answer
+// it (no DOS file can be named so). 0 for any other argument.
+static uint8_t SwitchLetter(const Text& argument)
 {
-    return argument.length == 2 && argument.chars[0] == '/' &&
-           (argument.chars[1] == 't' || argument.chars[1] == 'T');
+    if (argument.length != 2 || argument.chars[0] != '/') return 0;
+    uint8_t letter = argument.chars[1];
+    return letter == 'T' ? (uint8_t)'t' : letter;
 }
 
 void RunProgram()
@@ -92,8 +95,9 @@ void RunProgram()
     ResetTextMode();
     Text argument;
     bool argumentWhole = GetFirstArgument(Bytes(&argument));
-    if (IsTestSwitch(argument)) runState.runMode = kTestRun;
-    if (argument.length != 0 && runState.runMode != kTestRun) runState.runMode = kViewRun;
+    uint8_t letter = SwitchLetter(argument);
+    if (letter == 't') runState.runMode = kTestRun;
+    if (argument.length != 0 && runState.runMode != kTestRun && letter != '?') runState.runMode = kViewRun;
 
     if (runState.runMode == kViewRun) RunView(Ref(argument), argumentWhole);
     if (runState.runMode == kTestRun) RunTest();

@@ -54,6 +54,7 @@ const KnownKey kKnownKeys[] = {
     {"\x1b[3~", 0x5300},  {"\x1b[15~", 0x3F00},   {"\x1b[24;2~", 0x8800}, {"\x1b[[A", 0x3B00},
     {"\x1bOM", 0x1C0D},   {"\x1b[Z", 0x0F00},     {"\x1bx", 0x2D00},    {"\xc3\xa9", 0x0082},  // e acute
     {"\xe2\x96\x88", 0x00DB},  // full block
+    {"\xc4\x8d", 0x2E63},      // c with caron, typed as c
     {"\x1b", 0x011B},            // Esc: a lone ESC, once the pause comes
 };
 const int kKnownKeyCount = sizeof kKnownKeys / sizeof kKnownKeys[0];

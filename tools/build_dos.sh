@@ -5,7 +5,8 @@
 # C++ for the 8086 (small model, freestanding: no run-time library), the
 # start-up and the 32-bit arithmetic helpers assembled by NASM, linked by
 # Open Watcom's linker. Also LONGMATH.EXE, the test program of those helpers
-# (tests/dos/long_math_dos.cpp, long_math_regs.asm).
+# (tests/dos/long_math_dos.cpp, long_math_regs.asm), and FILEREQ.EXE, the
+# test program of the DOS file requests (tests/dos/file_requests_dos.cpp).
 #
 # The tools: an installed Open Watcom when WATCOM names it (as its installer
 # sets it), else the ones tools/build_watcom.sh builds from
@@ -101,10 +102,17 @@ fi
 test_regs=$(Assemble tests/dos/long_math_regs.asm)
 Link "$out/LONGMATH.EXE" "$out/LONGMATH.map" "$startup" "$long_math" "$test_regs" "${test_objects[@]}"
 
+mapfile -t request_objects < <(CompileAll tests/dos/file_requests_dos.cpp platform/dos/dos_files.cpp || echo FAILED)
+if [ "${request_objects[-1]:-}" = FAILED ]; then
+    echo "build_dos: FILEREQ.EXE did not compile" >&2
+    exit 1
+fi
+Link "$out/FILEREQ.EXE" "$out/FILEREQ.map" "$startup" "$long_math" "${request_objects[@]}"
+
 bytes=$(stat -c %s "$out/KORVANEK.EXE")
 magic=$(head -c 2 "$out/KORVANEK.EXE")
 if [ "$magic" != "MZ" ]; then
     echo "build_dos: $out/KORVANEK.EXE does not start with an MZ header" >&2
     exit 1
 fi
-echo "built $out/KORVANEK.EXE ($bytes bytes) and $out/LONGMATH.EXE"
+echo "built $out/KORVANEK.EXE ($bytes bytes), $out/LONGMATH.EXE and $out/FILEREQ.EXE"

@@ -12,7 +12,12 @@ instruction or prefix an 8086 lacks fails the check, named with its address
   rotates by an immediate count (C0h/C1h), ENTER/LEAVE, MOV to or from FS/GS.
 It also shows the bytes of the CPU score's busy loop and checks that they
 are exactly 1024 outer passes of 65,535 NOP+LOOP, and that the program's
-logic calls nothing but the loop between its two tick readings.
+logic calls nothing but the loop between its two tick readings. And it shows
+the coprocessor presence test (FpuPresent) and checks that each of its
+coprocessor instructions without a wait (FNINIT, FNSTSW, FNSTCW) is followed
+by a pause long enough for an 8087 to finish it: an 8087 stores its word
+some clocks after the 8088 has gone on, and takes no next instruction while
+it is busy (no emulator shows this).
 
 Usage: tools/check_8086.py KORVANEK.EXE KORVANEK.map
 Exit code 0: 8086 code; 1: not; 77: the EXE or the map is missing.
@@ -34,6 +39,12 @@ NOT_8086 = {0x0F: "0Fh two-byte opcode (80286 or later)", 0x60: "PUSHA", 0x61: "
 # B9 0004 mov cx,1024 / 51 push cx / B9 FFFF mov cx,65535 / 90 nop / E2 FD loop
 # to the nop / 59 pop cx / E2 F6 loop to the push.
 BUSY_LOOP = bytes.fromhex("B90004 51 B9FFFF 90 E2FD 59 E2F6".replace(" ", ""))
+# The pause after a coprocessor instruction without a wait: B9 nnnn mov
+# cx,n / E2 FE loop to itself, 4 + 17 (n - 1) + 5 clocks on an 8088. An 8087
+# takes up to 18 clocks for FNSTSW or FNSTCW and two bus cycles (8 clocks)
+# to store the word over the 8088's 8-bit bus; 4 steps (60 clocks) are twice
+# that with room to spare.
+MIN_PAUSE_STEPS = 4
 
 
 def ReadMap(path):
@@ -97,6 +108,31 @@ def Problem(insn):
     if 0x2E in insn[:i] and opcode == 0xFF and i + 1 < len(insn) and (insn[i + 1] >> 3) & 7 == 4:
         return "jump table in the code segment (not checkable)"
     return None
+
+
+def NoWaitCoprocessorInstruction(insn, previous):
+    """True for an ESC opcode (D8h-DFh) that no WAIT (9Bh) comes before."""
+    i = 0
+    while i < len(insn) - 1 and insn[i] in PREFIXES:
+        i += 1
+    return 0xD8 <= insn[i] <= 0xDF and previous != b"\x9b"
+
+
+def StoreKind(insn):
+    """'FNSTSW' or 'FNSTCW' for such a store to memory (DD /7, D9 /7), else None."""
+    if len(insn) < 2 or insn[1] >> 6 == 3 or (insn[1] >> 3) & 7 != 7:
+        return None
+    return {0xDD: "FNSTSW", 0xD9: "FNSTCW"}.get(insn[0])
+
+
+def PauseSteps(following):
+    """n of a mov cx,n / loop-to-itself pair at the head of following, else 0."""
+    if len(following) < 2:
+        return 0
+    (move, move_address), (loop, loop_address) = following[:2]
+    if len(move) != 3 or move[0] != 0xB9 or loop != b"\xe2\xfe":
+        return 0
+    return struct.unpack("<H", move[1:3])[0] if loop_address == move_address + 3 else 0
 
 
 def FunctionAt(symbols, address):
@@ -198,8 +234,37 @@ def main():
             if names != [start]:
                 faults.append("ProbeCpu calls more than the busy loop between the tick readings")
 
+    # The coprocessor presence test: a pause after each no-wait instruction.
+    presence = [(a, n) for a, n in symbols if re.search(r"\bFpuPresent\(", n)]
+    if len(presence) != 1:
+        faults.append("FpuPresent missing from the map")
+    else:
+        start = presence[0][0]
+        end = min([a for a, _ in symbols if a > start] + [len(image)])
+        listing = sorted(a for a in instructions if start <= a < end)
+        print("\nthe coprocessor presence test, %s (%s, %d bytes):" % (presence[0][1], SegOff(start, segments),
+                                                                     end - start))
+        stores = set()
+        previous = b""
+        for i, address in enumerate(listing):
+            insn, text = instructions[address]
+            print("  %s  %-20s %s" % (SegOff(address, segments), insn.hex(" "), text))
+            if NoWaitCoprocessorInstruction(insn, previous):
+                following = [(instructions[a][0], a) for a in listing[i + 1:i + 3]]
+                steps = PauseSteps(following)
+                if steps < MIN_PAUSE_STEPS:
+                    faults.append("%s  %-24s %s: no pause of at least %d steps (mov cx,n / loop) after it, in %s"
+                                  % (SegOff(address, segments), insn.hex(" "), text, MIN_PAUSE_STEPS,
+                                     presence[0][1]))
+                if StoreKind(insn):
+                    stores.add(StoreKind(insn))
+            previous = insn
+        if stores != {"FNSTSW", "FNSTCW"}:
+            faults.append("the presence test has no FNSTSW and FNSTCW without a wait (found: %s)"
+                          % (", ".join(sorted(stores)) or "none"))
+
     if faults:
-        print("\nnot 8086 code:")
+        print("\nfaults:")
         for fault in faults:
             print("  " + fault)
         return 1

@@ -169,10 +169,11 @@ struct ParseResult {
     ParseStatus status;
     int consumed;  // bytes taken from the front of the pending sequence
     uint16_t key;  // kNoKey: the bytes are dropped
+    uint16_t secondKey;  // a letter typed as two (Œ as O E), else kNoKey
 };
 
-ParseResult NeedMore() { return ParseResult{kNeedMore, 0, kNoKey}; }
-ParseResult Done(int consumed, uint16_t key) { return ParseResult{kDone, consumed, key}; }
+ParseResult NeedMore() { return ParseResult{kNeedMore, 0, kNoKey, kNoKey}; }
+ParseResult Done(int consumed, uint16_t key) { return ParseResult{kDone, consumed, key, kNoKey}; }
 
 // CSI: ESC [ parameters (digits and ';') final. p[0..1] is ESC [.
 ParseResult ParseCsi(const uint8_t* p, int n)
@@ -224,8 +225,57 @@ ParseResult ParseSs3(const uint8_t* p, int n)
     return NeedMore();
 }
 
+// The letters of U+00C0-U+017F that code page 437 lacks, typed as their
+// base letter: "Počítač" keeps its c's (and 1024×768 its x). '-': code
+// page 437 has the letter (it stays as it is), or it is no letter, or it is
+// one of kTwoLetters.
+const uint32_t kBaseLettersFirst = 0xC0;
+const char kBaseLetters[] =
+    "AAAA----E-EEIIII"  // 00C0 ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ
+    "D-OOOO-xOUUU-Y--"  // 00D0 ÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞß
+    "---a------------"  // 00E0 àáâãäåæçèéêëìíîï
+    "d----o--o----y--"  // 00F0 ðñòóôõö÷øùúûüýþÿ
+    "AaAaAaCcCcCcCcDd"  // 0100 ĀāĂăĄąĆćĈĉĊċČčĎď
+    "DdEeEeEeEeEeGgGg"  // 0110 ĐđĒēĔĕĖėĘęĚěĜĝĞğ
+    "GgGgHhHhIiIiIiIi"  // 0120 ĠġĢģĤĥĦħĨĩĪīĬĭĮį
+    "Ii--JjKkkLlLlLlL"  // 0130 İıĲĳĴĵĶķĸĹĺĻļĽľĿ
+    "lLlNnNnNn-NnOoOo"  // 0140 ŀŁłŃńŅņŇňŉŊŋŌōŎŏ
+    "Oo--RrRrRrSsSsSs"  // 0150 ŐőŒœŔŕŖŗŘřŚśŜŝŞş
+    "SsTtTtTtUuUuUuUu"  // 0160 ŠšŢţŤťŦŧŨũŪūŬŭŮů
+    "UuUuWwYyYZzZzZzs";  // 0170 ŰűŲųŴŵŶŷŸŹźŻżŽžſ
+static_assert(sizeof kBaseLetters == 0x180 - kBaseLettersFirst + 1, "one letter for each of U+00C0-U+017F");
+
+// Outside that range or two letters for one: the ligatures, thorn, the
+// Romanian comma letters and the no-break space some layouts type with AltGr.
+struct LetterStandIn {
+    uint32_t codePoint;
+    char text[3];
+};
+const LetterStandIn kTwoLetters[] = {
+    {0x00A0, " "},  {0x00DE, "Th"}, {0x00FE, "th"}, {0x0132, "IJ"}, {0x0133, "ij"}, {0x0149, "'n"},
+    {0x0152, "OE"}, {0x0153, "oe"}, {0x0218, "S"},  {0x0219, "s"},  {0x021A, "T"},  {0x021B, "t"},
+};
+
+// The key of a letter that code page 437 lacks, as if its base letter had
+// been typed; kNoKey when there is none.
+ParseResult StandInKeys(int consumed, uint32_t codePoint)
+{
+    char text[3] = {0, 0, 0};
+    if (codePoint >= kBaseLettersFirst && codePoint < 0x180 && kBaseLetters[codePoint - kBaseLettersFirst] != '-')
+        text[0] = kBaseLetters[codePoint - kBaseLettersFirst];
+    for (const LetterStandIn& standIn : kTwoLetters)
+        if (standIn.codePoint == codePoint) {
+            text[0] = standIn.text[0];
+            text[1] = standIn.text[1];
+        }
+    ParseResult result = Done(consumed, text[0] != 0 ? AsciiKeyAx((uint8_t)text[0]) : kNoKey);
+    if (text[1] != 0) result.secondKey = AsciiKeyAx((uint8_t)text[1]);
+    return result;
+}
+
 // A UTF-8 character from the terminal: its CP437 code, when code page 437
-// has the glyph, as a key without a scan code.
+// has the glyph, as a key without a scan code; a Latin letter it lacks as
+// its base letter.
 ParseResult ParseUtf8(const uint8_t* p, int n)
 {
     uint8_t lead = p[0];
@@ -252,6 +302,7 @@ ParseResult ParseUtf8(const uint8_t* p, int n)
     if (codePoint < kSmallest[size] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return Done(size, kNoKey);
     int code = Cp437FromUnicode(codePoint);
+    if (code < 0) return StandInKeys(size, codePoint);
     // A typed picture glyph (the heart of 03h, say) never becomes a control key.
     if (code < 0x80) return Done(size, kNoKey);
     return Done(size, (uint16_t)code);
@@ -287,6 +338,7 @@ int DecodePending(KeyDecoder* decoder, uint16_t* keys)
             result = Done(decoder->length, kNoKey);
         }
         if (result.key != kNoKey) keys[keyCount++] = result.key;
+        if (result.secondKey != kNoKey) keys[keyCount++] = result.secondKey;
         Drop(decoder, result.consumed);
     }
     return keyCount;

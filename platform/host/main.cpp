@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv)
 {
+    int answered = AnswerInformationOption(argc, argv);
+    if (answered >= 0) return answered;
     if (!StartHost(argc, argv)) return kPlatformFaultExitCode;
     RunProgram();
 }

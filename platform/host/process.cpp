@@ -2,13 +2,45 @@
 #include "platform/process.h"
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "korvanek_version.h"
 #include "platform/host/host.h"
 #include "platform/host/host_streams.h"
 #include "platform/host/terminal.h"
 
 static const char* firstArgument = nullptr;
+
+static const char kHelpText[] =
+    "Pouziti: korvanek /T       test tohoto pocitace, ulozi soubor vysledku\n"
+    "        korvanek SOUBOR   zobrazi soubor vysledku\n"
+    "        korvanek          navod na obrazovce (take korvanek /?)\n"
+    "Srovnavaci test PC pro firmu ZUT: program KORVANEK.EXE pro DOS v terminalu\n"
+    "(obrazovka 80 x 25 znaku). Plati jen prvni argument.\n"
+    "  --version              verze programu\n"
+    "  --help                 tento text\n"
+    "Navratovy kod: 0 konec, 1 malo mista na disku, 2 nelze zapsat na disk nebo\n"
+    "zobrazit soubor, 3 chyba terminalu, 255 Ctrl-C nebo signal.\n"
+    "Pri potizich kontaktujte autora: " KORVANEK_CONTACT_ADDRESS "\n";
+
+int AnswerInformationOption(int argc, char** argv)
+{
+    if (argc < 2) return -1;
+    const char* text;
+    if (strcmp(argv[1], "--help") == 0) {
+        text = kHelpText;
+    } else if (strcmp(argv[1], "--version") == 0) {
+        text = "korvanek " KORVANEK_VERSION "\n";
+    } else {
+        return -1;
+    }
+    if (fputs(text, stdout) < 0 || fflush(stdout) != 0) {
+        fprintf(stderr, "korvanek: standardni vystup nelze zapsat (%s)\n", strerror(errno));
+        return kPlatformFaultExitCode;
+    }
+    return 0;
+}
 
 bool StartHost(int argc, char** argv)
 {

@@ -23,6 +23,8 @@ const int kKeyQueueSize = 1024;
 const uint8_t kCtrlC = 3;
 // How often a job in the background looks whether it has the terminal again.
 const int kForegroundLookMs = 100;
+// How long the first draw waits for a window too small to grow, once asked.
+const int kSizeRequestWaitMs = 300;
 
 int tty = -1;
 // The shell's modes, given back at a stop and on the way out, and raw mode
@@ -46,6 +48,7 @@ uint8_t outputBytes[16384];
 OutputBuffer output = {outputBytes, sizeof outputBytes, 0, -1, false, 0};
 bool screenChanged = true;
 bool showingNotice = false;
+bool sizeRequestDue = true;  // the first draw asks a window too small to grow
 uint16_t bellsSent = 0;
 int terminalColumns = kScreenColumns;
 int terminalRows = kScreenRows;
@@ -95,6 +98,7 @@ void PutNotice(OutputBuffer* out)
     snprintf(line, sizeof line, "Potrebne: 80 x 25 znaku, nyni %d x %d.\r\n", terminalColumns, terminalRows);
     PutText(out, line);
     PutText(out, "Zvetsete prosim okno.\r\n");
+    PutText(out, "Ctrl-C ukonci program.\r\n");
 }
 
 // Whether the program's job owns the terminal (a terminal that does not say
@@ -290,6 +294,7 @@ void TakeTerminalBack()
         struct termios found;
         if (tcgetattr(tty, &found) == 0 && !(rawModeSet && SameModes(found, rawModes))) savedModes = found;
         SetRawMode();
+        inputArrived = 1;  // SIGIO told of input in the background too, which was the shell's then
     }
     resized = 1;
 }
@@ -400,6 +405,11 @@ void InstallHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGIO, &action, nullptr);
 
+    // A job in the background reads nothing from the terminal (the input is
+    // the shell's); should a read slip through as the shell takes the
+    // terminal, it fails (EIO) rather than stopping the job.
+    signal(SIGTTIN, SIG_IGN);
+
     // A file-size limit is a full disk to the file layer. (SIGPIPE is the
     // standard streams' own: StartStandardStreams ignores it.)
     signal(SIGXFSZ, SIG_IGN);
@@ -437,10 +447,13 @@ void QueueDecodedKeys(const uint16_t* keys, int count, bool breakCheck)
     }
 }
 
-// Whether the terminal has a byte within timeoutMs. SIGWINCH stays blocked,
-// so a resize waits for the next PollUntilResize (a key or stream wait).
+// Whether the terminal has a byte for the program within timeoutMs. SIGWINCH
+// stays blocked, so a resize waits for the next PollUntilResize (a key or
+// stream wait). In the background the bytes are the shell's: none is the
+// program's until its job is in the foreground again.
 bool TerminalHasInput(int timeoutMs)
 {
+    if (!InForeground()) return false;
     for (;;) {
         struct pollfd wait = {tty, POLLIN, 0};
         int ready = poll(&wait, 1, timeoutMs);
@@ -475,12 +488,44 @@ bool ReadKeyBytes(bool breakCheck)
         ssize_t n = read(tty, &byte, 1);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
+            // The shell took the terminal between the look and the read:
+            // with SIGTTIN ignored, the read fails instead of stopping us.
+            if (errno == EIO && !InForeground()) continue;
             FailPlatform("cteni z terminalu", errno);
         }
         if (n == 0) FailPlatform("cteni z terminalu", EIO);
         int count = DecodeKeyByte(&decoder, byte, keys);
         QueueDecodedKeys(keys, count, breakCheck);
         if (count > 0) return true;
+    }
+}
+
+// Asks the terminal to make the window 80x25, or taller or wider where it
+// is one of them already (the window-size request of xterm, which several
+// emulators honour; the others ignore it), and waits a little for the
+// resize. Asked once, at the first draw: a window the user makes smaller
+// later is the user's choice. The resize that came leaves `resized` set, so
+// the draw that follows takes the new size.
+void AskForScreenSize()
+{
+    char request[32];
+    int rows = terminalRows > kScreenRows ? terminalRows : kScreenRows;
+    int columns = terminalColumns > kScreenColumns ? terminalColumns : kScreenColumns;
+    snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows, columns);
+    PutText(&output, request);
+    if (!FlushOutput(&output)) FailPlatform("zapis na terminal", output.error);
+    // SIGWINCH is blocked here, so one that came already ends the wait at
+    // once; the end signals still act during it.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    int64_t deadline = MonotonicMs() + kSizeRequestWaitMs;
+    for (int64_t left; (left = deadline - MonotonicMs()) > 0;) {
+        struct timespec timeout = {(time_t)(left / 1000), (long)(left % 1000) * 1000000L};
+        if (sigtimedwait(&resize, nullptr, &timeout) != SIGWINCH) continue;
+        resized = 1;
+        QueryTerminalSize();
+        if (!TerminalTooSmall()) break;
     }
 }
 
@@ -548,6 +593,11 @@ void FlushScreen()
     // draws the whole screen again.
     if (!InForeground()) return;
     TakeTerminalIfBack();
+    if (sizeRequestDue) {
+        sizeRequestDue = false;
+        QueryTerminalSize();
+        if (TerminalTooSmall()) AskForScreenSize();
+    }
     if (resized) {
         resized = 0;
         QueryTerminalSize();
@@ -627,6 +677,11 @@ int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
     }
     int waitMs = timeoutMs;
     if (!foreground && (waitMs < 0 || waitMs > kForegroundLookMs)) waitMs = kForegroundLookMs;
+    // In the background the terminal's input is the shell's: the wait
+    // leaves the terminal out (poll passes over a negative descriptor), so
+    // that what is typed there does not wake it.
+    for (int w = 0; w < count; ++w)
+        if (!foreground && waits[w].fd == tty) waits[w].fd = ~tty;
     sigset_t waitMask = before;
     sigdelset(&waitMask, SIGWINCH);
     sigdelset(&waitMask, SIGCONT);
@@ -634,6 +689,8 @@ int PollUntilResize(struct pollfd* waits, int count, int timeoutMs)
     int ready = ppoll(waits, (nfds_t)count, waitMs < 0 ? nullptr : &timeout, &waitMask);
     int error = errno;
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    for (int w = 0; w < count; ++w)
+        if (waits[w].fd == ~tty) waits[w].fd = tty;
     if (ready == 0 && waitMs != timeoutMs) {
         ready = -1;  // ended early to look, as a signal ends it
         error = EINTR;

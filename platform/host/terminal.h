@@ -15,8 +15,9 @@ const int kPlatformFaultExitCode = 3;
 // SIGTSTP gives the saved modes back until SIGCONT, which takes raw mode and
 // redraws the whole screen (at once where the kernel passes the stop over).
 // A job in the background (started with &, or after bg) leaves the terminal
-// to the shell: it draws nothing, sets no modes, and stops or ends there
-// with nothing sent; the SIGCONT of fg takes the terminal.
+// to the shell: it draws nothing, sets no modes and reads nothing (what is
+// typed there is the shell's, and does not stop the job), and stops or ends
+// there with nothing sent; fg takes the terminal.
 bool StartTerminal();
 
 // Redraws, resets colours, puts the cursor at the PC cursor, shows it and
@@ -57,8 +58,9 @@ bool ReadTerminalKey();
 bool WaitForTerminalInput(int timeoutMs);
 // poll() that a resize ends early too (EINTR): SIGWINCH is blocked but in
 // such waits, so that one coming after the last redraw is not missed. In
-// the background it ends so every 100 ms, to look whether fg gave the job
-// the terminal (the screen is then drawn again).
+// the background it leaves the terminal out of the wait (its input is the
+// shell's) and ends every 100 ms, to look whether fg gave the job the
+// terminal (the screen is then drawn again).
 int PollUntilResize(struct pollfd* waits, int count, int timeoutMs);
 // Reads and drops every key waiting; a Ctrl-C among them ends the program
 // with exit code 255 (the size notice answers no other key).

@@ -19,9 +19,10 @@ struct OpenFileEntry {
 std::map<FileHandle, OpenFileEntry> openFiles;
 FileHandle nextHandle = 5;
 
-// Counts the request and answers the fault it should meet, 0 for none. The
+// Counts the request and answers the fault it should meet, 0 for none; a
+// fault that shortens a transfer answers 0 and sets *deliveredBytes. The
 // name is a plain pointer: a Ctrl-C here leaves the request by longjmp.
-uint16_t Request(FileRequest request, const char* name)
+uint16_t Request(FileRequest request, const char* name, int* deliveredBytes = nullptr)
 {
     ++sim.requestCounts[request];
     if (++sim.fileRequests == sim.breakAtFileRequest) ExitProcess(255);
@@ -30,6 +31,10 @@ uint16_t Request(FileRequest request, const char* name)
         if (fault.request != request || (!fault.name.empty() && fault.name != name)) continue;
         if (fault.occurrence > 0 && --fault.occurrence == 0) {
             ++sim.faultsMet;
+            if (fault.deliveredBytes >= 0 && deliveredBytes) {
+                *deliveredBytes = fault.deliveredBytes;
+                return 0;
+            }
             return fault.status;
         }
     }
@@ -91,13 +96,15 @@ uint16_t DosReadFile(FileHandle handle, void* buffer, uint16_t count, uint16_t* 
 {
     *transferred = 0;
     ++sim.readRequestsBySize[count];
-    if (uint16_t fault = Request(FileRequest::kRead, NameOf(handle))) return fault;
+    int delivered = -1;
+    if (uint16_t fault = Request(FileRequest::kRead, NameOf(handle), &delivered)) return fault;
     auto open = openFiles.find(handle);
     if (open == openFiles.end()) return kInvalidHandle;
     std::vector<uint8_t>& bytes = sim.files[open->second.name].bytes;
     uint32_t position = open->second.position;
     uint32_t available = position < bytes.size() ? (uint32_t)bytes.size() - position : 0;
     uint16_t n = available < count ? (uint16_t)available : count;
+    if (delivered >= 0 && n > delivered) n = (uint16_t)delivered;
     if (n > 0) memcpy(buffer, bytes.data() + position, n);
     open->second.position += n;
     *transferred = n;
@@ -108,7 +115,8 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
 {
     *transferred = 0;
     ++sim.writeRequestsBySize[count];
-    if (uint16_t fault = Request(FileRequest::kWrite, NameOf(handle))) return fault;
+    int delivered = -1;
+    if (uint16_t fault = Request(FileRequest::kWrite, NameOf(handle), &delivered)) return fault;
     auto open = openFiles.find(handle);
     if (open == openFiles.end()) return kInvalidHandle;
     std::vector<uint8_t>& bytes = sim.files[open->second.name].bytes;
@@ -128,6 +136,7 @@ uint16_t DosWriteFile(FileHandle handle, const void* buffer, uint16_t count, uin
         n = (uint16_t)(count - (growth - sim.spaceLeftBytes));
         ++sim.shortWrites;
     }
+    if (delivered >= 0 && n > delivered) n = (uint16_t)delivered;
     if (position + n > bytes.size()) {
         sim.spaceLeftBytes -= (int64_t)(position + n - bytes.size());
         bytes.resize(position + n);

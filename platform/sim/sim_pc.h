@@ -38,6 +38,9 @@ struct FileFault {
                            // the file's present name); empty: any
     int occurrence = 1;    // the n-th matching request fails (1 = the first)
     uint16_t status = 5;   // DOS error code, 5 = access denied
+    // 0 or more: the read or write succeeds (status 0 is answered, whatever
+    // status holds) but moves at most this many bytes, as a drive can.
+    int deliveredBytes = -1;
 };
 
 // Exit code of a run that waited for a key when the script had none left.

@@ -138,6 +138,45 @@ TEST(KeyFeeder, NotesEveryExitCode)
     }
 }
 
+// The feeder's record of INT 21h requests, with AH=09h (print) answered by
+// the feeder itself: KEYTEST's prompt never reaches the screen, and the
+// record holds its requests in order (the feeder's own at the key waits
+// left out): the print with the feeder's error, every character of AH=02h,
+// the line input between "y" and "[".
+TEST(KeyFeeder, RecordsTheRequestsAndAnswersOneFunctionWithAnError)
+{
+    Scenario scenario = ScenarioFromText("keys \"x\"\nkeys \"y\"\nkeys \"hi\" Enter\n");
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(KORVANEK_KEYTEST_COM, KORVANEK_FEEDER_COM);
+    setup.traceDosRequests = true;
+    setup.failDosFunction = 0x09;
+    setup.failDosCode = 5;
+    DosBoxRun run = RunScenarioInDosBox(scenario, setup);
+    ASSERT_TRUE(run.completed) << run.error;
+    ASSERT_EQ(run.transcript.keyWaits.size(), 3u) << RenderTranscript(run.transcript);
+    EXPECT_EQ(Row(run.transcript.keyWaits[0], 0), "") << "no prompt";
+    EXPECT_EQ(run.transcript.exitCode, 'x');
+
+    const std::vector<DosRequest>& requests = run.dosRequests;
+    ASSERT_FALSE(requests.empty());
+    const DosRequest& print = requests[0];
+    EXPECT_EQ(print.function, 0x09);
+    EXPECT_TRUE(print.answeredByFeeder && print.carry);
+    EXPECT_EQ(print.resultAx, 5);
+    EXPECT_EQ(print.text.substr(0, 3), "A?$") << "the string at DS:DX";
+    std::string shown, order;
+    size_t i = 1;
+    for (; i < requests.size() && (requests[i].function == 0x02 || requests[i].function == 0x0A); ++i) {
+        EXPECT_FALSE(requests[i].answeredByFeeder);  // (CF means nothing after these two)
+        if (requests[i].function == 0x02) shown += (char)(requests[i].dx & 0xFF);
+        order += requests[i].function == 0x02 ? "c" : "L";
+    }
+    EXPECT_EQ(shown, "x.......y[hi]12:34:56.78");
+    EXPECT_EQ(order, "ccccccccc" "L" "ccccccccccccccc");
+    // Then the requests of FEEDER /D, a program of its own, and of FEEDER /T.
+    ASSERT_LT(i, requests.size());
+    EXPECT_EQ(requests.back().function, 0x35) << "FEEDER /T asks for the INT 21h vector";
+}
+
 // ---- KORVANEK.EXE against the simulated PC --------------------------------
 
 // Everything a user sees must be equal on both PCs. The files too, except
@@ -535,6 +574,124 @@ TEST(DosTestRun, WhatCannotBeReplacedStays)
         if (c.oldFile) expected[name] = old;
         if (c.scratchFile) expected["RESULTS.TMP"] = scratch;
         EXPECT_TRUE(DosFileNames(t.files) == expected) << "every file as it was, nothing added";
+    }
+}
+
+// The save's requests as the feeder saw them, from the create of the
+// scratch file on: the requests on its handle up to its close, and every
+// delete, rename, commit and disk reset after it.
+std::vector<std::string> SaveSteps(const std::vector<DosRequest>& requests, std::string* failure)
+{
+    size_t create = requests.size();
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (requests[i].function == 0x3C && strcasecmp(requests[i].text.c_str(), "results.tmp") == 0) create = i;
+    if (create == requests.size() || requests[create].carry) {
+        *failure = "no create of results.tmp among the last requests";
+        return {};
+    }
+    uint16_t handle = requests[create].resultAx;
+    std::vector<std::string> steps;
+    bool open = true;
+    for (size_t i = create + 1; i < requests.size(); ++i) {
+        const DosRequest& r = requests[i];
+        std::string result = r.carry ? " failed with " + std::to_string(r.resultAx) : "";
+        if (open && r.bx == handle && r.function == 0x40) {
+            steps.push_back("write " + std::to_string(r.cx) + " of the file" + result +
+                            (r.carry || r.resultAx == r.cx ? "" : ", " + std::to_string(r.resultAx) + " taken"));
+        } else if (open && r.bx == handle && r.function == 0x68) {
+            steps.push_back(std::string("commit of the file") + (r.answeredByFeeder ? " (the feeder's answer)" : "") +
+                            result);
+        } else if (open && r.bx == handle && r.function == 0x3E) {
+            steps.push_back("close of the file" + result);
+            open = false;
+        } else if (open && r.bx == handle && r.function != 0x40) {
+            steps.push_back("request " + std::to_string(r.function) + " on the file");
+        } else if (r.function == 0x41 || r.function == 0x56) {
+            steps.push_back(std::string(r.function == 0x41 ? "delete of " : "rename of ") + r.text + result);
+        } else if (r.function == 0x68 || r.function == 0x0D) {
+            steps.push_back(r.function == 0x68 ? "commit of handle " + std::to_string(r.bx) : "disk reset");
+        }
+    }
+    return steps;
+}
+
+// The DOS program's save in its INT 21h requests: the scratch file's four
+// writes, its commit (AH=68h) after them and before its close, the rename
+// to the results name, then a disk reset (AH=0Dh) that writes the directory.
+TEST(DosTestRun, SaveCommitsTheFileBeforeItsCloseAndTheDirectoryAfterTheRename)
+{
+    SKIP_WITHOUT_PROGRAM();
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+    setup.traceDosRequests = true;
+    SavedRun saved = SaveTestRun(setup);
+    ASSERT_EQ(saved.bytes.size(), 806u);
+    std::string failure;
+    std::vector<std::string> steps = SaveSteps(saved.run.dosRequests, &failure);
+    ASSERT_EQ(failure, "");
+    std::vector<std::string> expected = {
+        "write 1 of the file", "write 255 of the file", "write 256 of the file", "write 294 of the file",
+        "commit of the file",  "close of the file",     "rename of results.tmp", "disk reset"};
+    EXPECT_EQ(steps, expected);
+}
+
+// A DOS before 3.3 lacks the commit request: AH=68h comes back with CF set
+// and AX=1 (invalid function), and the close writes the file. The save goes
+// on and leaves the whole file. Any other error of the commit (here 5,
+// access denied) fails it: the message, exit code 2, no file left and an
+// old file of that name as it was. The feeder answers every AH=68h so.
+TEST(DosTestRun, ACommitThatDosLacksSavesAndOneThatFailsSavesNothing)
+{
+    SKIP_WITHOUT_PROGRAM();
+    SavedRun firstRun = SaveTestRun(DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+    ASSERT_EQ(firstRun.bytes.size(), 806u);
+    const std::string& name = firstRun.name;
+    std::vector<uint8_t> old(806, 0x55);
+
+    struct Case {
+        const char* what;
+        uint16_t commitError;
+        bool oldFile;       // a file of the results name, answered A
+        const char* keys;   // after the description
+        int exitCode;
+        size_t keyWaits;
+    } cases[] = {
+        {"no commit request (AX=1)", 1, false, "", 0, 2},
+        {"no commit request (AX=1), replacing a file", 1, true, "keys \"a\"\n", 0, 3},
+        {"access denied (AX=5)", 5, false, "keys \"x\"\n", 2, 3},
+        {"access denied (AX=5), replacing a file", 5, true, "keys \"a\"\nkeys \"x\"\n", 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+        setup.traceDosRequests = true;
+        setup.failDosFunction = 0x68;
+        setup.failDosCode = c.commitError;
+        Scenario again = ScenarioFromText(std::string(kTestRun) + c.keys);
+        if (c.oldFile) again.files.push_back(ScenarioFile{name, old, false});
+        DosBoxRun run = RunScenarioInDosBox(again, setup);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, c.exitCode);
+        ASSERT_EQ(t.keyWaits.size(), c.keyWaits) << RenderTranscript(t);
+        std::string failure;
+        std::vector<std::string> steps = SaveSteps(run.dosRequests, &failure);
+        ASSERT_EQ(failure, "");
+        ASSERT_GE(steps.size(), 6u);
+        EXPECT_EQ(steps[4], "commit of the file (the feeder's answer) failed with " + std::to_string(c.commitError));
+        std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files), expected;
+        if (c.exitCode == 0) {
+            ASSERT_EQ(files.count(name), 1u) << "saved under the results name";
+            EXPECT_EQ(files[name].size(), 806u);
+            EXPECT_TRUE(std::equal(firstRun.bytes.begin(), firstRun.bytes.begin() + 256, files[name].begin()))
+                << "class and description of this run";
+            expected[name] = files[name];
+            EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen));
+        } else {
+            EXPECT_NE(Row(t.keyWaits.back(), 12).find("Vysledky nelze ulozit na disk!"), std::string::npos)
+                << RenderSnapshot(t.keyWaits.back());
+            if (c.oldFile) expected[name] = old;
+        }
+        EXPECT_TRUE(files == expected) << "no RESULTS.TMP, and an old file as it was unless replaced";
     }
 }
 

@@ -96,11 +96,19 @@ std::string BatchLines(const std::vector<std::string>& lines)
 // What the batch echoes last on DOSBox-X, whose `exit` ends nothing there.
 const char kDosBoxXEndMarker[] = "KORVANEK-END";
 
-std::string BuildRunBatch(const Scenario& scenario, const std::string& programName, bool dosBoxX, bool withFeeder)
+std::string BuildRunBatch(const Scenario& scenario, const DosBoxSetup& setup, const std::string& programName,
+                          bool dosBoxX, bool withFeeder)
 {
     std::vector<std::string> lines = {"@echo off"};
     if (withFeeder) {
-        lines.push_back("D:\\FEEDER.COM D:\\KEYS.BIN D:\\SNAP.BIN");
+        std::string feeder = "D:\\FEEDER.COM D:\\KEYS.BIN D:\\SNAP.BIN";
+        if (setup.traceDosRequests) feeder += " /T";
+        if (setup.failDosFunction != 0) {
+            char option[16];
+            snprintf(option, sizeof option, " /E%02X%04X", setup.failDosFunction, setup.failDosCode);
+            feeder += option;
+        }
+        lines.push_back(feeder);
         lines.push_back("if errorlevel 1 goto nofeeder");
     }
     std::string command = "D:\\" + programName;
@@ -113,6 +121,7 @@ std::string BuildRunBatch(const Scenario& scenario, const std::string& programNa
         lines.push_back("if errorlevel " + std::to_string(code) + " set E=" + std::to_string(code));
     lines.push_back("echo %E%>D:\\EXIT.TXT");
     if (withFeeder) lines.push_back("D:\\FEEDER.COM /D D:\\SNAP.BIN");
+    if (withFeeder && setup.traceDosRequests) lines.push_back("D:\\FEEDER.COM /T D:\\TRACE.BIN");
     lines.push_back("goto end");
     lines.push_back(":nofeeder");
     lines.push_back("echo feeder>D:\\NOFEEDER.TXT");
@@ -342,6 +351,35 @@ bool RunDosBox(const fs::path& folder, bool asNobody, int timeoutSeconds, std::s
     return true;
 }
 
+// TRACE.BIN (feeder.S): the count, the offset of the next record, the ring.
+bool ReadDosRequests(const std::string& bytes, std::vector<DosRequest>* requests, std::string* error)
+{
+    const size_t kRecords = 128, kRecordBytes = 32;
+    if (bytes.size() != 4 + kRecords * kRecordBytes) {
+        *error = "the trace file is " + std::to_string(bytes.size()) + " bytes";
+        return false;
+    }
+    auto word = [&](size_t at) { return (uint16_t)((uint8_t)bytes[at] | (uint8_t)bytes[at + 1] << 8); };
+    size_t count = word(0), next = word(2) / kRecordBytes;
+    size_t first = count > kRecords ? next : 0;
+    for (size_t i = 0; i < std::min(count, kRecords); ++i) {
+        size_t at = 4 + (first + i) % kRecords * kRecordBytes;
+        DosRequest request;
+        request.function = (uint8_t)bytes[at];
+        request.al = (uint8_t)bytes[at + 1];
+        request.bx = word(at + 2);
+        request.cx = word(at + 4);
+        request.dx = word(at + 6);
+        request.resultAx = word(at + 8);
+        request.carry = (word(at + 10) & 1) != 0;
+        request.answeredByFeeder = bytes[at + 12] != 0;
+        std::string text = bytes.substr(at + 16, 16);
+        request.text = text.substr(0, text.find('\0'));
+        requests->push_back(request);
+    }
+    return true;
+}
+
 bool ReadSnapshots(const std::string& bytes, std::vector<Snapshot>* waits, std::vector<Snapshot>* finals,
                    std::vector<FeederCriticalError>* criticalErrors, std::string* error)
 {
@@ -483,7 +521,7 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     if (withFeeder)
         written = written && WriteBytes(driveD / "FEEDER.COM", feeder) && WriteBytes(driveD / "KEYS.BIN", keyScript);
     written = written && WriteBytes(driveD / programName, program) &&
-              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, programName, dosBoxX, withFeeder)) &&
+              WriteBytes(driveD / "RUN.BAT", BuildRunBatch(scenario, setup, programName, dosBoxX, withFeeder)) &&
               (dosBoxX ? WriteBytes(folder / "run.json", BuildDosBoxXJob(setup))
                        : WriteBytes(folder / "dosbox.conf", BuildConfig(folder, setup)));
     if (scenario.stdinRedirected)
@@ -544,6 +582,11 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
         std::string bytes;
         if (!ReadBytes(entry.path(), &bytes)) return failInFolder("cannot read " + entry.path().string());
         run.transcript.files[entry.path().filename().string()] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    if (setup.traceDosRequests) {
+        std::string trace;
+        if (!ReadBytes(driveD / "TRACE.BIN", &trace)) return failInFolder("no TRACE.BIN");
+        if (!ReadDosRequests(trace, &run.dosRequests, &error)) return failInFolder(error);
     }
     if (scenario.stdoutRedirected) {
         std::string out;

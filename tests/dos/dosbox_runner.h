@@ -60,6 +60,14 @@ struct DosBoxSetup {
     // every key wait): the transcript then holds no screens, only the exit
     // code, the files and the standard output.
     std::vector<DosBoxXKeyPress> keyPresses;
+    // The feeder records the INT 21h requests of the programs run
+    // (DosBoxRun::dosRequests).
+    bool traceDosRequests = false;
+    // Not 0: the feeder answers every INT 21h request of this function (AH)
+    // itself, with CF set and AX = failDosCode, as a DOS that lacks the
+    // function (code 1) or refuses it.
+    uint8_t failDosFunction = 0;
+    uint16_t failDosCode = 0;
     int timeoutSeconds = 120;             // DOSBox is killed after this
     bool keepFolder = false;              // leave the run's folder for a look
 };
@@ -80,6 +88,16 @@ struct FeederCriticalError {
     Snapshot screen;  // right after it (no cursor: the record holds AL there)
 };
 
+// One INT 21h request, as the feeder recorded it.
+struct DosRequest {
+    uint8_t function, al;   // AH, AL
+    uint16_t bx, cx, dx;
+    uint16_t resultAx;      // AX after the request
+    bool carry;             // CF after it: the request failed
+    bool answeredByFeeder;  // failDosFunction: DOS never saw it
+    std::string text;       // the string at DS:DX (a name), 16 bytes at most
+};
+
 struct DosBoxRun {
     bool completed = false;   // DOSBox ran the program and the harness read it back
     std::string error;        // why not, with the end of DOSBox's log
@@ -88,6 +106,11 @@ struct DosBoxRun {
     std::string folder;       // the run's folder, when kept
     double seconds = 0;       // wall time of the DOSBox run
     std::string consoleOutput;  // DOSBox-X: everything DOS wrote to the console (INT 21h)
+    // traceDosRequests: the last 128 requests of the programs the run
+    // started (the program, then the feeder's two calls after it), oldest
+    // first; the feeder's own and those that do not return (AH=00h, 31h,
+    // 4Bh, 4Ch) are left out.
+    std::vector<DosRequest> dosRequests;
 };
 
 // The setup the tests use: KORVANEK_DOSBOX_TIMEOUT (seconds) and

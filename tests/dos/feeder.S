@@ -1,10 +1,16 @@
 // FEEDER.COM: a resident key feeder for running a program under DOSBox
 // with scripted keys, and the recorder of the screen at every key wait.
 //
-//   FEEDER KEYS.BIN SNAP.BIN    load the key script, hook INT 16h and
-//                               INT 21h, stay resident
+//   FEEDER KEYS.BIN SNAP.BIN [/T] [/Ehhxxxx]
+//                               load the key script, hook INT 16h and
+//                               INT 21h, stay resident; /T: record the INT
+//                               21h requests; /E: answer every request of
+//                               function AH=hh itself, with CF set and
+//                               AX=xxxx (hexadecimal), as a DOS that lacks
+//                               it or refuses it
 //   FEEDER /D SNAP.BIN          append the screen now (after the program
 //                               has ended) and exit
+//   FEEDER /T TRACE.BIN         write the requests recorded so far and exit
 //
 // Key script (KEYS.BIN), 16-bit little-endian words: the number of keys
 // typed ahead, those keys, then for every key wait the number of keys of
@@ -43,6 +49,15 @@
 //
 // INT 21h AH=2Ch answers 12:34:56.78, so that a name built from the time
 // of day repeats from run to run.
+//
+// Request trace (/T): the last 128 INT 21h requests of the programs that
+// run, the feeder's own and those that do not return (AH=00h, 31h, 4Bh,
+// 4Ch) left out, each recorded as it comes and completed with DOS's
+// answer. TRACE.BIN: the number of requests recorded (stops at FFFFh), the
+// offset in the ring of the next record, then the ring of 128 records of
+// 32 bytes: AH, AL, BX, CX, DX, AX and FLAGS after the request, 1 when the
+// feeder answered it (/E) else 0, a 0 byte, DS, and 16 bytes from DS:DX
+// (the name, for a request that takes one).
 
         .code16
         .arch   i8086                   // runs on an 8086 too (DOSBox-X's cputype=8086)
@@ -95,6 +110,13 @@ fillerPath:     .asciz "C:\\FILLER.BIN"
 deviceHeader:   .word 0xFFFF, 0xFFFF, 0x0000, 0, 0
                 .byte 1
                 .space 7
+tracing:        .byte 0         // /T given
+inOwnRequests:  .byte 1         // the feeder's own requests are not recorded
+failFunction:   .byte 0         // /E: the function answered with failCode (0: none)
+failCode:       .word 0
+traceCount:     .word 0         // requests recorded (stops at FFFFh); traceNext follows
+traceNext:      .word 0         // offset in traceRing of the next record
+lastRecord:     .word 0         // the record StartRecord made
 
         .equ kWaitChecks, 8
         .equ kWaitingExitCode, 254
@@ -106,6 +128,9 @@ deviceHeader:   .word 0xFFFF, 0xFFFF, 0x0000, 0, 0
         .equ kFillDriveWord, 0xFFFE
         .equ kCriticalErrorAx, 0x3F02   // disk write in the data area, fail/retry/ignore allowed; drive C:
         .equ kWriteProtected, 0x0000    // INT 24h error code in DI
+        .equ kTraceRecordBytes, 32
+        .equ kTraceBytes, 128 * kTraceRecordBytes
+        .equ kCarryFlag, 0x0001
 
 // ---- INT 16h --------------------------------------------------------------
 
@@ -239,6 +264,7 @@ RaiseCriticalError:
 // The feeder's file requests run as its own process, so that the program's
 // file handles are neither used nor counted. DS = CS; AX and BX are lost.
 EnterFeederPsp:
+        movb    $1, inOwnRequests
         movb    $0x51, %ah              // INT 21h AH=51h: get current PSP
         int     $0x21
         movw    %bx, callerPsp
@@ -251,6 +277,7 @@ LeaveFeederPsp:
         movb    $0x50, %ah              // INT 21h AH=50h: back to the caller's PSP
         movw    callerPsp, %bx
         int     $0x21
+        movb    $0, inOwnRequests
         ret
 
 // Fills drive C: with copies of the screen's 4000 bytes as C:\FILLER.BIN,
@@ -391,7 +418,21 @@ DosHook:
         jne     12f
 13:     cmpb    $0x2C, %ah
         je      8f
-        ljmp    *%cs:oldInt21
+        cmpb    $0, %ah                 // AH=00h is never answered here: failFunction 0 is none
+        je      22f
+        cmpb    %cs:failFunction, %ah
+        je      FailRequest
+        cmpb    $0, %cs:tracing
+        je      22f
+        cmpb    $0, %cs:inOwnRequests
+        jne     22f
+        cmpb    $0x31, %ah              // stay resident, exec, end: they do not return here
+        je      22f
+        cmpb    $0x4B, %ah
+        je      22f
+        cmpb    $0x4C, %ah
+        jne     TraceRequest
+22:     ljmp    *%cs:oldInt21
 12:     pushw   %bp
         movw    %sp, %bp
         cmpw    $kServiceSegment, 4(%bp)
@@ -402,6 +443,89 @@ DosHook:
         movw    $0x384E, %dx            // DH = 56 s, DL = 78 hundredths
         xorb    %al, %al
         iret
+
+// A recorded request: DOS answers it, then its AX and FLAGS complete the
+// record, and the caller gets DOS's flags.
+TraceRequest:
+        call    StartRecord
+        pushw   %cs:lastRecord
+        pushf
+        lcall   *%cs:oldInt21
+        // The stack: the record, then the caller's IP, CS and FLAGS.
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   %bx
+        pushf
+        movw    2(%bp), %bx
+        movw    %ax, %cs:8(%bx)
+        popw    %cs:10(%bx)             // DOS's flags, which nothing below changes
+        popw    %bx
+        pushw   (%bp)                   // BP over the record's word, then both off
+        popw    2(%bp)
+        popw    %bp
+        popw    %bp
+        lret    $2
+
+// /E: the request fails with failCode, DOS never sees it.
+FailRequest:
+        cmpb    $0, %cs:tracing
+        je      24f
+        call    StartRecord
+        pushw   %bx
+        movw    %cs:lastRecord, %bx
+        movw    %cs:failCode, %ax
+        movw    %ax, %cs:8(%bx)
+        movw    $kCarryFlag, %cs:10(%bx)
+        movb    $1, %cs:12(%bx)
+        popw    %bx
+24:     movw    %cs:failCode, %ax
+        pushw   %bp
+        movw    %sp, %bp
+        orw     $kCarryFlag, 6(%bp)     // the caller's FLAGS on the stack
+        popw    %bp
+        iret
+
+// Records the request in the ring (lastRecord: its address). Keeps every
+// register and the flags.
+StartRecord:
+        pushf
+        pushw   %cx
+        pushw   %si
+        pushw   %di
+        pushw   %es
+        pushw   %cs
+        popw    %es
+        movw    %cs:traceNext, %di
+        addw    $traceRing, %di
+        movw    %di, %cs:lastRecord
+        movb    %ah, %es:(%di)
+        movb    %al, %es:1(%di)
+        movw    %bx, %es:2(%di)
+        movw    %cx, %es:4(%di)
+        movw    %dx, %es:6(%di)
+        movw    $0, %es:8(%di)
+        movw    $0, %es:10(%di)
+        movw    $0, %es:12(%di)
+        movw    %ds, %es:14(%di)
+        addw    $16, %di
+        movw    %dx, %si
+        movw    $16, %cx
+        cld
+        rep movsb                       // DS:DX, 16 bytes
+        subw    $traceRing, %di
+        cmpw    $kTraceBytes, %di
+        jb      25f
+        xorw    %di, %di
+25:     movw    %di, %cs:traceNext
+        incw    %cs:traceCount
+        jnz     26f
+        decw    %cs:traceCount
+26:     popw    %es
+        popw    %di
+        popw    %si
+        popw    %cx
+        popf
+        ret
 
 residentEnd:
 
@@ -417,16 +541,85 @@ Install:
         call    TakeWord
         cmpb    $0, snapshotPath
         je      UsageFault
+        cmpb    $0, firstWord + 2
+        jne     TakeOptions
         movw    firstWord, %ax
         andw    $0xDFFF, %ax            // upper-case the letter
+        cmpw    $('T' << 8 | '/'), %ax
+        je      WriteTrace
         cmpw    $('D' << 8 | '/'), %ax
-        jne     LoadScript
-        cmpb    $0, firstWord + 2
-        jne     LoadScript
+        jne     TakeOptions
         movb    $'F', %al
         call    WriteSnapshot
         movw    $0x4C00, %ax            // INT 21h AH=4Ch
         int     $0x21
+
+// /T and /Ehhxxxx after the two paths.
+TakeOptions:
+        movw    $optionWord, %di
+        call    TakeWord
+        cmpb    $0, optionWord
+        je      LoadScript
+        movw    optionWord, %ax
+        andw    $0xDFFF, %ax
+        cmpw    $('T' << 8 | '/'), %ax
+        jne     27f
+        cmpb    $0, optionWord + 2
+        jne     UsageFault
+        movb    $1, tracing
+        jmp     TakeOptions
+27:     cmpw    $('E' << 8 | '/'), %ax
+        jne     UsageFault
+        pushw   %si
+        movw    $optionWord + 2, %si
+        movw    $2, %cx
+        call    ParseHex
+        jc      UsageFault
+        movb    %dl, failFunction
+        movw    $4, %cx
+        call    ParseHex
+        jc      UsageFault
+        movw    %dx, failCode
+        cmpb    $0, (%si)
+        jne     UsageFault
+        popw    %si
+        jmp     TakeOptions
+
+// FEEDER /T: the resident feeder's trace (found through the INT 21h
+// vector, which it holds) into the file, its recording stopped first.
+WriteTrace:
+        movw    $0x3521, %ax            // INT 21h AH=35h: get vector 21h
+        int     $0x21
+        cmpw    $DosHook, %bx
+        jne     TraceFault
+        movb    $0, %es:tracing
+        movb    $0x3C, %ah              // INT 21h AH=3Ch: create
+        xorw    %cx, %cx
+        movw    $snapshotPath, %dx
+        int     $0x21
+        jc      TraceFault
+        movw    %ax, %bx
+        pushw   %es
+        popw    %ds
+        movb    $0x40, %ah              // INT 21h AH=40h: traceCount and traceNext
+        movw    $4, %cx
+        movw    $traceCount, %dx
+        int     $0x21
+        jc      TraceFault
+        movb    $0x40, %ah              // INT 21h AH=40h: the ring
+        movw    $kTraceBytes, %cx
+        movw    $traceRing, %dx
+        int     $0x21
+        jc      TraceFault
+        movb    $0x3E, %ah              // INT 21h AH=3Eh: close
+        int     $0x21
+        movw    $0x4C00, %ax            // INT 21h AH=4Ch
+        int     $0x21
+TraceFault:
+        pushw   %cs
+        popw    %ds
+        movw    $traceText, %dx
+        jmp     Fail
 
 LoadScript:
         movw    $0x3D00, %ax            // INT 21h AH=3Dh: open for reading
@@ -481,7 +674,8 @@ LoadScript:
         movw    0x2C, %es               // the environment is not needed
         movb    $0x49, %ah              // INT 21h AH=49h: free it
         int     $0x21
-        movw    $script + kScriptMaxBytes + 15, %dx
+        movb    $0, inOwnRequests       // from here on the program's requests
+        movw    $traceRing + kTraceBytes + 15, %dx
         movb    $4, %cl
         shrw    %cl, %dx                // paragraphs to keep
         movw    $0x3100, %ax            // INT 21h AH=31h: stay resident
@@ -496,6 +690,33 @@ Fail:   movb    $0x09, %ah              // INT 21h AH=09h: print
         int     $0x21
         movw    $0x4C01, %ax            // INT 21h AH=4Ch, exit code 1
         int     $0x21
+
+// DX = the CX hexadecimal digits at SI (SI moves past them); CF set when
+// one is no digit.
+ParseHex:
+        xorw    %dx, %dx
+28:     lodsb
+        cmpb    $'9', %al
+        ja      29f
+        subb    $'0', %al
+        jb      31f
+        jmp     30f
+29:     andb    $0xDF, %al              // upper-case
+        subb    $'A' - 10, %al
+        cmpb    $10, %al
+        jb      31f
+30:     cmpb    $16, %al
+        jae     31f
+        shlw    $1, %dx
+        shlw    $1, %dx
+        shlw    $1, %dx
+        shlw    $1, %dx
+        orb     %al, %dl
+        loop    28b
+        clc
+        ret
+31:     stc
+        ret
 
 // Copies the next word of the command tail at SI to DI as ASCIIZ
 // (at most 79 characters).
@@ -515,9 +736,13 @@ TakeWord:
         movb    $0, (%di)
         ret
 
-usageText:      .ascii "FEEDER KEYS.BIN SNAP.BIN  or  FEEDER /D SNAP.BIN\r\n$"
+usageText:      .ascii "FEEDER KEYS.BIN SNAP.BIN [/T] [/Ehhxxxx]  or  FEEDER /D SNAP.BIN  or  FEEDER /T TRACE.BIN\r\n$"
 scriptText:     .ascii "FEEDER: cannot load the key script\r\n$"
+traceText:      .ascii "FEEDER: no resident feeder's trace written\r\n$"
 firstWord:      .space 80
+optionWord:     .space 80
 
         .balign 16
 script:
+// The trace ring lies past the key script's room, in the memory kept resident.
+        .equ traceRing, script + kScriptMaxBytes + 16

@@ -25,6 +25,14 @@ inline Scenario SharedScenario(const std::string& name)
     return scenario;
 }
 
+// How often `part` occurs in `text`.
+inline size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 // The characters of a row from a column on, `count` of them.
 inline std::string RowText(const Snapshot& snapshot, int row, int column = 0, int count = kScreenColumns)
 {

@@ -304,6 +304,7 @@ public:
             output.append(buffer, (size_t)n);
             terminal.Feed(buffer, (size_t)n);
         }
+        if (honourSizeRequest) GrowOnSizeRequest();
         if (!terminal.replies.empty()) {
             WriteToProgram(terminal.replies);
             terminal.replies.clear();
@@ -404,6 +405,24 @@ public:
         WriteToProgram(bytes);
     }
 
+    // The window-size request CSI 8 ; rows ; columns t, honoured once.
+    void GrowOnSizeRequest()
+    {
+        size_t at = output.find("\x1b[8;");
+        int rows = 0, columns = 0;
+        char final = 0;
+        if (at == std::string::npos || sscanf(output.c_str() + at + 4, "%d;%d%c", &rows, &columns, &final) != 3 ||
+            final != 't')
+            return;
+        honourSizeRequest = false;
+        winsize size = {};
+        size.ws_row = (unsigned short)rows;
+        size.ws_col = (unsigned short)columns;
+        ioctl(master, TIOCSWINSZ, &size);
+        terminal.Resize(rows, columns);
+    }
+
+    bool honourSizeRequest = false;
     std::string watchedFile;
     int watchSignal = 0;
     int master = -1;
@@ -457,9 +476,10 @@ void StopAndContinue(PtySession* session, const termios& before, const HostRunOp
     kill(session->program, SIGCONT);
 }
 
-// bg (the terminal to the shell, SIGCONT), a key typed, the program stopped
-// on its read (SIGTTIN), the shell's read of that key and its prompt, then fg.
-void ReadFromTheBackground(PtySession* session, HostRun* result)
+// bg (the terminal to the shell, SIGCONT), a key typed at the shell while
+// the program waits in the background, the shell's read of that key and its
+// prompt, then fg.
+void TypeAtTheShellWhileInTheBackground(PtySession* session, HostRun* result)
 {
     kill(session->pid, SIGUSR1);
     int64_t deadline = NowMs() + 5000;
@@ -476,17 +496,12 @@ void ReadFromTheBackground(PtySession* session, HostRun* result)
     kill(session->program, SIGCONT);
     long ticksBefore = LookAtProcess(session->program).cpuTicks;
     for (int64_t until = NowMs() + 500; NowMs() < until;) session->Pump(10);
+    session->WriteToProgram("x");
+    for (int64_t until = NowMs() + 500; NowMs() < until;) session->Pump(10);
     result->bytesSentInBackground = session->output.size() - sent;
     result->cpuTicksInBackground = LookAtProcess(session->program).cpuTicks - ticksBefore;
-    session->WriteToProgram("x");
-    deadline = NowMs() + 5000;
-    while (ProcessState(session->program) != 'T' && NowMs() < deadline) session->Pump(10);
-    if (ProcessState(session->program) != 'T') {
-        result->fault = "the program did not stop on its read from the background";
-        return;
-    }
-    result->stoppedReadingInBackground = true;
-    tcflush(session->slave, TCIFLUSH);
+    result->stateAfterTypingInBackground = ProcessState(session->program);
+    result->shellReadInBackground = InputLeft(session->slave);
     const char prompt[] = "\r\n$ fg\r\n";
     if (write(session->slave, prompt, sizeof prompt - 1) < 0) result->fault = "cannot write the prompt";
     session->Drain();
@@ -612,6 +627,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
         return result;
     }
     session.terminal.Resize(options.rows, options.columns);
+    session.honourSizeRequest = options.honourSizeRequest;
     termios before;
     tcgetattr(session.slave, &before);
     // Keys typed ahead wait in the terminal before the program starts.
@@ -669,6 +685,7 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
 
     size_t wait = 0;
     bool ended = false;
+    bool grown = false;
     while (!ended) {
         PtySession::Outcome outcome = session.AwaitKeyWaitOrEnd(options.keyWaitTimeoutMs);
         if (outcome == PtySession::Outcome::kEnded) {
@@ -698,8 +715,17 @@ HostRun RunScenarioOnHost(const Scenario& scenario, const HostRunOptions& option
             if (!result.fault.empty()) break;
             continue;  // the same key wait once more, after the redraw
         }
-        if ((int)wait == options.backgroundAtKeyWait && !result.stoppedReadingInBackground) {
-            ReadFromTheBackground(&session, &result);
+        if ((int)wait == options.growAtKeyWait && !grown) {
+            grown = true;
+            winsize size = {};
+            size.ws_row = kScreenRows;
+            size.ws_col = kScreenColumns;
+            ioctl(session.master, TIOCSWINSZ, &size);
+            session.terminal.Resize(kScreenRows, kScreenColumns);
+            continue;  // the same key wait once more, after the redraw
+        }
+        if ((int)wait == options.backgroundAtKeyWait && result.stateAfterTypingInBackground == 0) {
+            TypeAtTheShellWhileInTheBackground(&session, &result);
             if (!result.fault.empty()) break;
             continue;  // the same key wait once more, after the redraw
         }

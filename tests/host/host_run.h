@@ -35,6 +35,12 @@ struct HostRunOptions {
     std::string signalWhenFileExists;          // send `signal` as soon as this file is in the run folder
     int columns = kScreenColumns;              // the size the pseudo-terminal reports
     int rows = kScreenRows;
+    // The terminal takes the size the program asks for (CSI 8 ; rows ;
+    // columns t), as several emulators do; libvterm alone ignores it.
+    bool honourSizeRequest = false;
+    // At this key wait the window grows to 80x25; the key wait that follows
+    // is recorded as one more snapshot before its keys are typed.
+    int growAtKeyWait = -1;
     // At this key wait the program is stopped with SIGTSTP; while it is
     // stopped a shell's prompt is drawn and `lineWhileStopped` is typed and
     // read back; then SIGCONT, and the key wait that follows is recorded as
@@ -42,10 +48,10 @@ struct HostRunOptions {
     int stopAtKeyWait = -1;
     std::string lineWhileStopped = "ls\r";
     // At this key wait the shell-like session leader takes the terminal, as
-    // `bg` leaves it; a key is typed, so that the program stops on its read
-    // from the background (SIGTTIN); the shell reads that input and draws
-    // its prompt, then gives the terminal back and continues the program, as
-    // `fg` does. The key wait that follows is recorded as one more snapshot.
+    // `bg` leaves it; a key is typed at the shell while the program waits in
+    // the background; the shell reads that input and draws its prompt, then
+    // gives the terminal back and continues the program, as `fg` does. The
+    // key wait that follows is recorded as one more snapshot.
     int backgroundAtKeyWait = -1;
     // At this key wait the terminal stops reading: its output buffer is
     // filled and left full, and `signal` is sent; the program must end within
@@ -78,10 +84,13 @@ struct HostRun {
     std::string termiosWhileStopped;
     std::string termiosAfterContinue;
     std::string lineReadWhileStopped;
-    // With backgroundAtKeyWait: the program stopped on its read from the background.
-    bool stoppedReadingInBackground = false;
-    size_t bytesSentInBackground = 0;  // after the SIGCONT of bg, before the read
-    long cpuTicksInBackground = 0;     // the same half second: a job that waits takes none
+    // With backgroundAtKeyWait: the program's state ('S' waiting, 'T'
+    // stopped) half a second after the key typed at the shell, and what the
+    // shell read then.
+    char stateAfterTypingInBackground = 0;
+    std::string shellReadInBackground;
+    size_t bytesSentInBackground = 0;  // after the SIGCONT of bg, before the fg
+    long cpuTicksInBackground = 0;     // the same second: a job that waits takes none
     // With blockOutputAtKeyWait: the program ended in time while the
     // terminal did not read.
     bool endedWhileBlocked = false;

@@ -478,4 +478,71 @@ INSTANTIATE_TEST_SUITE_P(Shells, BackgroundStop,
                                          StopCase{"DashStartedWithAmpersandNotStopped", Shell::kDash, true, false}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+struct TypingCase {
+    const char* name;
+    Shell shell;
+    int endSignal;  // sent after the typing; 0: fg, then Esc in the menu
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TypingAtTheShell : public testing::TestWithParam<TypingCase> {};
+
+// korvanek /t &, then commands typed at the shell while the job waits at
+// its menu in the background: the shell runs them, the job reads nothing of
+// them and is not stopped (no SIGTTIN); a signal sent to it afterwards ends
+// it at once, and fg brings it back at its menu.
+TEST_P(TypingAtTheShell, LeavesTheJobWaiting)
+{
+    const TypingCase& c = GetParam();
+    WorkFolder folder;
+    ShellSession session(c.shell, folder);
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.AwaitPrompt(0)) << session.output;
+    std::string shellModes = session.Modes();
+    ASSERT_TRUE(session.Run("korvanek /t &"));
+    ASSERT_TRUE(session.AwaitProgram());
+    ASSERT_TRUE(session.AwaitProgramWaiting()) << "not running in the background";
+    size_t from = session.output.size();
+    for (const char* word : {"one", "two"}) {
+        ASSERT_TRUE(session.Run(std::string("echo typed-") + word)) << session.output.substr(from);
+        EXPECT_NE(session.output.find(std::string("typed-") + word, from), std::string::npos);
+    }
+    session.Pump(300);
+    char state = StateOf(session.program);  // 'R' when it looks at the terminal's owner just then
+    EXPECT_TRUE(state == 'S' || state == 'R') << "state " << state << " after the typing: " << session.output.substr(from);
+    EXPECT_EQ(session.output.find("Stopped", from), std::string::npos) << session.output.substr(from);
+    EXPECT_EQ(DrawnAfter(session.output, from), "");
+    EXPECT_EQ(session.Modes(), shellModes);
+
+    from = session.output.size();
+    if (c.endSignal != 0) {
+        kill(session.program, c.endSignal);
+        ASSERT_TRUE(session.Run("wait %1; echo \"status $?\"")) << session.output.substr(from);
+        EXPECT_EQ(session.StatusAfter(from), 255) << session.output.substr(from);
+        EXPECT_EQ(DrawnAfter(session.output, from), "");
+        EXPECT_EQ(FilesIn(folder.run).size(), 0u);
+    } else {
+        session.Type("fg; echo \"status $?\"\r");
+        ASSERT_TRUE(session.AwaitProgramWaiting()) << session.output.substr(from);
+        EXPECT_TRUE(ShowsTheMenu(session)) << RenderSnapshot(session.terminal.TakeSnapshot());
+        session.Type("\x1b");
+        ASSERT_TRUE(session.AwaitPrompt(from)) << session.output.substr(from);
+        EXPECT_EQ(session.StatusAfter(from), 0) << session.output.substr(from);
+    }
+    EXPECT_EQ(session.Modes(), shellModes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, TypingAtTheShell,
+                         testing::Values(TypingCase{"BashThenFg", Shell::kBash, 0},
+                                         TypingCase{"BashThenSigterm", Shell::kBash, SIGTERM},
+                                         TypingCase{"BashThenSigint", Shell::kBash, SIGINT},
+                                         TypingCase{"DashThenFg", Shell::kDash, 0},
+                                         TypingCase{"DashThenSigterm", Shell::kDash, SIGTERM},
+                                         TypingCase{"DashThenSigint", Shell::kDash, SIGINT}),
+                         [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

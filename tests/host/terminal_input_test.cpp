@@ -92,22 +92,22 @@ TEST_P(BytesThatMakeNoKey, AreNoKeystroke)
 INSTANTIATE_TEST_SUITE_P(
     TypedAhead, BytesThatMakeNoKey,
     testing::Values(
-        // \xC5\x99 is r with caron, U+0159, in UTF-8.
-        NoKeyBytes{"UsageAfterCharacterOutsideCp437", "ahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 0, ""},
+        // \xE2\x82\xAC is the euro sign, U+20AC, in UTF-8: code page 437 has no glyph for it.
+        NoKeyBytes{"UsageAfterCharacterOutsideCp437", "ahead \"\\xE2\\x82\\xAC\"\nkeys \"x\"\n", 1, 0, ""},
         NoKeyBytes{"UsageAfterUnknownSequence", "ahead \"\\e[99~\"\nkeys \"x\"\n", 1, 0, ""},
         // The key behind them was typed ahead too: it is the one dropped.
-        NoKeyBytes{"UsageDropsTheKeyBehind", "ahead \"\\xC5\\x99\\e[99~a\"\nkeys \"x\"\n", 1, 0, ""},
-        NoKeyBytes{"UsageEndsOnTheSecondKeyBehind", "ahead \"\\xC5\\x99a\\xC5\\x99b\"\n", 0, 0, ""},
+        NoKeyBytes{"UsageDropsTheKeyBehind", "ahead \"\\xE2\\x82\\xAC\\e[99~a\"\nkeys \"x\"\n", 1, 0, ""},
+        NoKeyBytes{"UsageEndsOnTheSecondKeyBehind", "ahead \"\\xE2\\x82\\xACa\\xE2\\x82\\xACb\"\n", 0, 0, ""},
         // A key wait skips them and goes on waiting.
-        NoKeyBytes{"UsageWaitsPastThem", "keys \"\\xC5\\x99\"\nkeys \"x\"\n", 2, 0, ""},
+        NoKeyBytes{"UsageWaitsPastThem", "keys \"\\xE2\\x82\\xAC\"\nkeys \"x\"\n", 2, 0, ""},
         // The view's end key stays for the shell.
         NoKeyBytes{"ViewAfterCharacterOutsideCp437", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
-                                                  "ahead \"\\xC5\\x99\"\nkeys \"q\"\n", 1, 0, "q"},
+                                                  "ahead \"\\xE2\\x82\\xAC\"\nkeys \"q\"\n", 1, 0, "q"},
         // Dropped by the viewer's own drop, after the start dropped "a".
         NoKeyBytes{"ViewWithThemBehindATypedAheadKey", "file SAMPLE.RES from data/sample.res\narg SAMPLE.RES\n"
-                                                    "ahead \"a\\xC5\\x99\"\nkeys \"q\"\n", 1, 0, "q"},
+                                                    "ahead \"a\\xE2\\x82\\xAC\"\nkeys \"q\"\n", 1, 0, "q"},
         // The missing file's message drops them and waits for its key.
-        NoKeyBytes{"MissingFileMessage", "arg NONE.RES\nahead \"\\xC5\\x99\"\nkeys \"x\"\n", 1, 2, ""}),
+        NoKeyBytes{"MissingFileMessage", "arg NONE.RES\nahead \"\\xE2\\x82\\xAC\"\nkeys \"x\"\n", 1, 2, ""}),
     [](const testing::TestParamInfo<NoKeyBytes>& info) { return std::string(info.param.name); });
 
 // An end while the terminal is too small for the screen draws none of the
@@ -144,7 +144,9 @@ TEST_P(TooSmallTerminal, CtrlCEndsTheProgram)
     for (const Snapshot& wait : run.transcript.keyWaits) {
         EXPECT_EQ(RowText(wait, 0, 0, 30), "Okno terminalu je prilis male.");
         EXPECT_EQ(RowText(wait, 1, 0, 37), "Potrebne: 80 x 25 znaku, nyni 80 x 24");
+        EXPECT_EQ(RowText(wait, 3, 0, 22), "Ctrl-C ukonci program.");
     }
+    EXPECT_EQ(CountOf(run.terminalOutput, "\x1b[8;25;80t"), 1u) << "asked once to grow";
     EXPECT_EQ(run.inputLeft, "");
     ExpectNoScratchFiles(run);
     ExpectBlankWithThePromptAtTheBottom(run);
@@ -155,6 +157,70 @@ INSTANTIATE_TEST_SUITE_P(RunModes, TooSmallTerminal,
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Usage" : info.index == 1 ? "View" : "TestRun");
                          });
+
+// A window smaller than 80x25 is asked once to grow, to 25 rows and 80
+// columns or to what it has more; one large enough is never asked, so a
+// larger window is never made smaller.
+TEST(SizeRequest, OnlyAWindowTooSmallIsAskedToGrow)
+{
+    const struct {
+        int columns;
+        int rows;
+        std::string request;  // "": none
+    } cases[] = {
+        {80, 24, "\x1b[8;25;80t"}, {132, 24, "\x1b[8;25;132t"}, {60, 40, "\x1b[8;40;80t"},
+        {40, 12, "\x1b[8;25;80t"}, {80, 25, ""},                  {132, 43, ""},
+    };
+    for (const auto& c : cases) {
+        std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+        HostRunOptions options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        bool tooSmall = !c.request.empty();
+        HostRun run = RunScenarioOnHost(ScenarioFromText(size, tooSmall ? "keys Ctrl-C\n" : "keys \"x\"\n"), options);
+        ASSERT_EQ(run.fault, "") << size;
+        EXPECT_EQ(run.transcript.exitCode, tooSmall ? 255 : 0) << size;
+        EXPECT_EQ(CountOf(run.terminalOutput, "\x1b[8;"), tooSmall ? 1u : 0u) << size;
+        if (tooSmall) EXPECT_NE(run.terminalOutput.find(c.request), std::string::npos) << size;
+    }
+}
+
+// A terminal that honours the request: the screen comes at once, the
+// notice never.
+TEST(SizeRequest, HonouredRequestShowsTheScreenWithoutTheNotice)
+{
+    HostRunOptions options;
+    options.rows = 24;
+    options.honourSizeRequest = true;
+    HostRun run = RunScenarioOnHost(ScenarioFromText("honoured", "keys \"x\"\n"), options);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 0);
+    ASSERT_EQ(run.transcript.keyWaits.size(), 1u);
+    EXPECT_EQ(RowText(run.transcript.keyWaits[0], 1, 0, 43), "Program na srovnavaci test PC pro firmu ZUT");
+    EXPECT_EQ(run.terminalOutput.find("Okno terminalu"), std::string::npos);
+    ExpectTerminalUntouched(run);
+}
+
+// A terminal that ignores it shows the notice; once the user makes the
+// window large enough, the program goes on there: the menu drawn whole,
+// its keys taken.
+TEST(SizeRequest, WindowMadeLargeEnoughAtTheNoticeGoesOn)
+{
+    HostRunOptions options;
+    options.rows = 24;
+    options.growAtKeyWait = 0;
+    HostRun run = RunScenarioOnHost(ScenarioFromText("grown", "arg /t\nkeys Esc\n"), options);
+    ASSERT_EQ(run.fault, "");
+    ASSERT_EQ(run.transcript.keyWaits.size(), 2u);
+    EXPECT_EQ(RowText(run.transcript.keyWaits[0], 0, 0, 30), "Okno terminalu je prilis male.");
+    Snapshot menu = run.transcript.keyWaits[1];
+    bool menuShown = false;
+    for (int row = 0; row < kScreenRows; ++row)
+        menuShown = menuShown || SnapshotRow(menu, row).find("Prosim, vyberte typ Vaseho procesoru:") != std::string::npos;
+    EXPECT_TRUE(menuShown) << RenderSnapshot(menu);
+    EXPECT_EQ(run.transcript.exitCode, 0) << "Esc in the menu";
+    ExpectTerminalUntouched(run);
+}
 
 // The other ends at the notice: an end signal, and the test run's own end
 // on too little free space, which waits for no key.

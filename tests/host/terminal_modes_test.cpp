@@ -135,11 +135,12 @@ TEST(StopAndContinue, ShellGetsItsModesAndTheScreenComesBack)
 }
 
 // A job put in the background draws nothing over the shell and waits there
-// without spinning; it stops on its first read from the terminal;
-// when the shell brings it back and continues it, the whole screen comes
-// back at once, with no key typed (the shell read what stopped it). (A view
-// run does not read its key: a key typed then ends it, as in the foreground.)
-TEST(StopAndContinue, BackInTheForegroundAfterAReadFromTheBackground)
+// without spinning; a key typed at the shell meanwhile is the shell's: the
+// job reads nothing and does not stop (SIGTTIN), even with that input
+// waiting. When the shell brings it back, the whole screen comes back at
+// once, with no key typed. (A view run does not read its key: a key typed
+// then ends it, as in the foreground.)
+TEST(StopAndContinue, TypingAtTheShellLeavesAJobInTheBackgroundWaiting)
 {
     for (const char* name : {"usage", "test_escape"}) {
         HostRunOptions options;
@@ -147,7 +148,9 @@ TEST(StopAndContinue, BackInTheForegroundAfterAReadFromTheBackground)
         options.keyWaitTimeoutMs = 5000;
         HostRun run = RunScenarioOnHost(SharedScenario(name), options);
         ASSERT_EQ(run.fault, "") << name;
-        ASSERT_TRUE(run.stoppedReadingInBackground) << name;
+        char state = run.stateAfterTypingInBackground;  // 'R' when it looks at the terminal's owner just then
+        EXPECT_TRUE(state == 'S' || state == 'R') << name << ": state " << state << " in the background";
+        EXPECT_EQ(run.shellReadInBackground, "x") << name << ": the key typed at the shell was taken";
         EXPECT_EQ(run.bytesSentInBackground, 0u) << name << ": drew over the shell from the background";
         EXPECT_LE(run.cpuTicksInBackground, 10) << name << ": spins in the background";
         ASSERT_EQ(run.transcript.keyWaits.size(), 2u) << name;

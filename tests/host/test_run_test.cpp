@@ -132,6 +132,18 @@ TEST(TestRun, AnyUmaskLetsTheRunSaveAndLeavesNothingReadOnly)
     }
 }
 
+// Typed on a UTF-8 terminal, a letter code page 437 lacks is saved as its
+// base letter and one it has as its code: "Učebna á" as "Ucebna" and A0h.
+TEST(TestRun, TypedLettersCodePage437LacksAreSavedAsTheirBaseLetters)
+{
+    HostRun run = RunScenarioOnHost(
+        ScenarioFromText("ucebna", "arg /t\nkeys Enter\nkeys \"U\\xc4\\x8debna \\xc3\\xa1\" Enter\n"));
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 0);
+    ASSERT_EQ(ResultFiles(run).size(), 1u);
+    EXPECT_EQ(Description(run.transcript.files[ResultFiles(run)[0]]), "Ucebna \xa0");
+}
+
 TEST(TestRun, RedirectedDescriptionIsStoredWithoutEcho)
 {
     HostRun run = RunScenarioOnHost(SharedScenario("test_redirected_description"));

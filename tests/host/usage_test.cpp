@@ -3,6 +3,7 @@
 // below it; redirected, exactly the text with CR LF in the file.
 #include <gtest/gtest.h>
 #include "tests/common/usage_text.h"
+#include "korvanek_version.h"
 #include "tests/host/e2e_helpers.h"
 
 namespace {
@@ -54,6 +55,56 @@ TEST(UsageRun, RedirectedOutputHoldsExactlyTheTextAndTheKeyComesFromTheTerminal)
     ASSERT_EQ(run.transcript.keyWaits.size(), 1u);
     EXPECT_TRUE(IsBlankMode3Screen(run.transcript.keyWaits[0])) << RenderSnapshot(run.transcript.keyWaits[0]);
     ExpectTerminalUntouched(run);
+}
+
+// --help and --version answer on standard output with no terminal at all,
+// as a Linux user pipes them; only these two exact words do: anything else
+// (and "/?", the usage screen) still needs the terminal.
+TEST(InformationOptions, AnswerWithoutATerminal)
+{
+    const std::string help = "Pouziti: korvanek /T ";
+    const struct {
+        const char* argument;
+        int exitCode;
+        std::string standardOutputStart;  // "": nothing on standard output
+    } cases[] = {
+        {"--help", 0, help},
+        {"--version", 0, "korvanek " KORVANEK_VERSION "\n"},
+        {"/?", 3, ""},
+        {"--HELP", 3, ""},
+        {"--help=x", 3, ""},
+        {"-h", 3, ""},
+    };
+    for (const auto& c : cases) {
+        DetachedRun run = RunWithoutTerminal(c.argument, 10000);
+        ASSERT_FALSE(run.timedOut) << c.argument;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.argument;
+        EXPECT_EQ(run.standardOutput.substr(0, c.standardOutputStart.size()), c.standardOutputStart) << c.argument;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.standardError, "") << c.argument;
+        } else {
+            EXPECT_EQ(run.standardOutput, "") << c.argument;
+            EXPECT_NE(run.standardError.find("/dev/tty"), std::string::npos) << c.argument << ": " << run.standardError;
+        }
+    }
+    std::string text = RunWithoutTerminal("--help", 10000).standardOutput;
+    EXPECT_NE(text.find("--version"), std::string::npos) << text;
+    EXPECT_NE(text.find(KORVANEK_CONTACT_ADDRESS), std::string::npos) << text;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+}
+
+// A standard output that cannot be written is reported, not passed over.
+TEST(InformationOptions, FullStandardOutputIsReported)
+{
+    std::string command = std::string("'") + HostProgramPath() + "' --help >/dev/full 2>&1; echo $?";
+    FILE* shell = popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char line[256] = {};
+    std::string said;
+    while (fgets(line, sizeof line, shell)) said += line;
+    pclose(shell);
+    EXPECT_EQ(said, "3\n");
 }
 
 }  // namespace

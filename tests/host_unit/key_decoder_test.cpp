@@ -111,6 +111,23 @@ const KeyCase kKeyCases[] = {
     {"light_shade", "\xe2\x96\x91", false, {0x00B0}},
     {"double_frame_corner", "\xe2\x95\x94", false, {0x00C9}},
     {"no_cp437_glyph", "\xe2\x82\xac", false, {}},
+    // Latin letters code page 437 lacks: the base letter, as its key types it.
+    {"c_caron", "\xc4\x8d", false, {0x2E63}},
+    {"capital_c_caron", "\xc4\x8c", false, {0x2E43}},
+    {"u_ring", "\xc5\xaf", false, {0x1675}},
+    {"r_caron", "\xc5\x99", false, {0x1372}},
+    {"y_acute", "\xc3\xbd", false, {0x1579}},
+    {"capital_a_acute", "\xc3\x81", false, {0x1E41}},
+    {"l_stroke", "\xc5\x82", false, {0x266C}},
+    {"o_double_acute", "\xc5\x91", false, {0x186F}},
+    {"z_dot", "\xc5\xbc", false, {0x2C7A}},
+    {"romanian_s_comma", "\xc8\x99", false, {0x1F73}},
+    {"oe_ligature_two_letters", "\xc5\x93", false, {0x186F, 0x1265}},
+    {"multiplication_sign", "1024\xc3\x97" "768", false, {0x0231, 0x0B30, 0x0332, 0x0534, 0x2D78, 0x0837, 0x0736, 0x0938}},
+    {"no_break_space", "\xc2\xa0", false, {0x3920}},
+    {"combining_caron_dropped", "c\xcc\x8c", false, {0x2E63}},
+    {"letters_of_code_page_437_stay", "\xc3\xa1\xc3\xad\xc3\xb1\xc3\x9c\xc3\x9f", false, {0xA0, 0xA1, 0xA4, 0x9A, 0xE1}},
+    {"no_letter_stays_dropped", "\xc2\xa9", false, {}},
     {"picture_glyph_is_no_control_key", "\xe2\x99\xa5", false, {}},
     {"lone_continuation", "\x80" "a", false, {0x1E61}},
     {"broken_sequence_keeps_next", "\xc3" "a", false, {0x1E61}},
@@ -183,6 +200,24 @@ TEST(KeyDecoder, PrintableCharactersKeepTheirCode)
         EXPECT_EQ(keys[0] & 0xFF, c);
         EXPECT_GE(keys[0] >> 8, 0x02) << c;
         EXPECT_LE(keys[0] >> 8, 0x39) << c;
+    }
+}
+
+// Every letter of Latin-1 and Latin Extended-A is typed as something: its
+// code page 437 code or one or two ASCII letters, never a control key.
+TEST(KeyDecoder, NoLatinLetterIsDropped)
+{
+    for (uint32_t codePoint = 0xC0; codePoint < 0x180; ++codePoint) {
+        if (codePoint == 0xF7) continue;  // the division sign, which code page 437 has
+        std::string bytes = {(char)(0xC0 | codePoint >> 6), (char)(0x80 | (codePoint & 0x3F))};
+        std::vector<uint16_t> keys = Decode(bytes, false);
+        ASSERT_FALSE(keys.empty()) << std::hex << codePoint;
+        for (uint16_t key : keys) {
+            uint8_t character = key & 0xFF;
+            bool asciiLetter = (character | 0x20) >= 'a' && (character | 0x20) <= 'z';
+            EXPECT_TRUE(character >= 0x80 || asciiLetter || character == '\'' || codePoint == 0xD7)
+                << std::hex << codePoint << " gives " << key;
+        }
     }
 }
 

@@ -629,6 +629,41 @@ TEST_F(ProbeTest, APassOnADiskThatFillsStoresZeroAsItsRate)
     }
 }
 
+// A read or write that succeeds but moves fewer bytes than asked, before
+// the end of the source: the pass made other requests than it times, so
+// its rate is 0 and the other pass is measured as ever.
+TEST_F(ProbeTest, ATransferShortOfWhatItAskedStoresZeroForThatPass)
+{
+    const int kByteSteps = 33792;
+    struct Case {
+        const char* what;
+        FileFault fault;
+        int32_t byteRate;
+        int32_t blockRate;
+    } cases[] = {
+        {"a read of the byte pass brings nothing", {FileRequest::kRead, "infiled.tmp", 10, 0, 0}, 0, 5242880},
+        {"a read of the block pass brings 1000 bytes", {FileRequest::kRead, "infiled.tmp", kByteSteps + 10, 0, 1000},
+         32768, 0},
+        {"the block pass's last read brings 1023 bytes",
+         {FileRequest::kRead, "infiled.tmp", kByteSteps + 5116, 0, 1023}, 32768, 0},
+        {"a write of the byte pass's target stores nothing", {FileRequest::kWrite, "outfiled.tmp", 10, 0, 0}, 0,
+         5242880},
+        {"a write of the block pass's target stores 1000 bytes",
+         {FileRequest::kWrite, "outfiled.tmp", kByteSteps + 10, 0, 1000}, 32768, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        sim.fileFaults = {c.fault};
+        ProbeDisk();
+        EXPECT_EQ(sim.fileFaults[0].occurrence, 0) << "the fault was met";
+        EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), c.byteRate);
+        EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), c.blockRate);
+        EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 4) << "both passes ran";
+        EXPECT_TRUE(sim.files.empty());
+    }
+}
+
 // The zero comes from the fault, not from the time: a byte pass of 100
 // ticks is measured beside a block pass of 100 ticks whose copy failed.
 TEST_F(ProbeTest, AFailedPassIsZeroAtAnyTime)

@@ -19,7 +19,8 @@ TEST(ProgramDriver, UsageTextLinesAreAsDocumented)
 
 enum class Mode { kUsage, kTest, kView };
 
-// Only "/t" and "/T" start a test run; every other argument names a file.
+// Only "/t" and "/T" start a test run and "/?" shows the usage text; every
+// other argument names a file.
 TEST(ProgramDriver, FirstArgumentChoosesTheRunMode)
 {
     struct Case {
@@ -29,6 +30,7 @@ TEST(ProgramDriver, FirstArgumentChoosesTheRunMode)
         {"", Mode::kUsage},  {"/t", Mode::kTest},   {"/T", Mode::kTest},  {"-t", Mode::kView},
         {"/test", Mode::kView}, {"/tt", Mode::kView}, {"t", Mode::kView}, {"T", Mode::kView},
         {"/x", Mode::kView}, {"/", Mode::kView},    {"\\t", Mode::kView}, {"-T", Mode::kView},
+        {"/?", Mode::kUsage}, {"/??", Mode::kView},  {"?", Mode::kView},  {"-?", Mode::kView},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("argument \"") + c.argument + "\"");
