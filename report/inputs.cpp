@@ -229,11 +229,18 @@ static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inpu
                      : OpenResultFile(file.path);
         struct stat info;
         if (fd < 0) {
-            // Of a directory's files only a results file is named for it.
             int error = errno;
-            bool known = stat(file.path.c_str(), &info) == 0;
-            if (!file.named && !(known && S_ISREG(info.st_mode) && info.st_size == kResultFileSize)) continue;
-            if (known && !AddSeenFile(seen, (uint64_t)info.st_dev, (uint64_t)info.st_ino)) continue;
+            if (stat(file.path.c_str(), &info) != 0) {
+                // A directory's file that cannot even be looked up (a folder
+                // that may be listed but not entered) is named, as the search
+                // names what it cannot look up.
+                inputs->skipped.push_back(
+                    {SafeText(file.path), file.named ? ErrorReason("nelze otevrit", error) : ErrorReason("nelze precist", errno)});
+                continue;
+            }
+            // Of a directory's files only a results file is named for it.
+            if (!file.named && !(S_ISREG(info.st_mode) && info.st_size == kResultFileSize)) continue;
+            if (!AddSeenFile(seen, (uint64_t)info.st_dev, (uint64_t)info.st_ino)) continue;
             inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze otevrit", error)});
             continue;
         }
