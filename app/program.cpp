@@ -8,6 +8,7 @@
 #include "results/saving.h"
 #include "results/viewer.h"
 #include "testrun/cpu_menu.h"
+#include "testrun/scratch_files.h"
 #include "testrun/test_screen.h"
 #include "testrun/write_check.h"
 
@@ -71,9 +72,11 @@ KORVANEK_NORETURN static void RunTest()
     ResetTextMode();
     char name[13];
     bool saved = SaveResults(name);
-    // The name on the empty screen, where the shell's prompt follows it.
+    // The name on the empty screen, where the shell's prompt follows it,
+    // and any scratch file the run could not remove.
     ResetTextMode();
-    if (saved) ReportSavedName(name);
+    ReportSaving(saved, name);
+    ReportScratchFilesLeft();
     ExitProcess(0);
 }
 

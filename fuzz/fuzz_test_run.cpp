@@ -16,7 +16,10 @@
 // committed after the rename leaves the new file, whole, under its name. A
 // second run asks only when its measurements give the first run's name
 // (faults and a scratch file left by the first run change them); N keeps
-// the old file as it was, and a file of another name is left as it was.
+// the old file as it was and saves under the first free one of the next
+// names (positions 5 and 12 alone differ), and a file of another name is
+// left as it was. A saved run names its file on the first row and, below
+// it, each scratch file whose delete DOS refused.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdint.h>
 #include <set>
@@ -303,15 +306,29 @@ bool DeleteFaultFired()
     return false;
 }
 
-// The results name: 12 characters, 0-9 A-Z a-z . and _, a dot before the
-// last three.
+// The results name: 12 characters, 0-9 A-Z a-z and _, with one dot, the
+// ninth, before the last three (DOS refuses a name with two).
 void CheckResultName(const std::string& name)
 {
-    bool allowed = name.size() == 12 && name[8] == '.';
-    for (char c : name)
-        allowed = allowed && (isdigit((unsigned char)c) || isalpha((unsigned char)c) || c == '.' || c == '_') &&
-                  (unsigned char)c < 0x80;
-    Check(allowed, "the results name follows the 8.3 rules", name);
+    bool allowed = name.size() == 12;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = (unsigned char)name[i];
+        allowed = allowed && c < 0x80 && (i == 8 ? c == '.' : isdigit(c) || isalpha(c) || c == '_');
+    }
+    Check(allowed, "the results name follows the 8.3 rules, one dot", name);
+}
+
+// The scratch files the run's end must name ("Soubor NAME nelze smazat"):
+// those of the disk probe still on the disk, in the probe's order. A delete
+// whose fault answered "file not found" (2) left a file the program cannot
+// know of: false then, and nothing to expect.
+bool ExpectedScratchLines(std::vector<std::string>* lines)
+{
+    for (const FileFault& fault : sim.fileFaults)
+        if (fault.request == FileRequest::kDelete && fault.occurrence == 0 && fault.status == 2) return false;
+    for (const char* name : {"infiled.tmp", "outfiled.tmp"})
+        if (sim.files.count(name) != 0) lines->push_back(std::string("Soubor ") + name + " nelze smazat");
+    return true;
 }
 
 void CheckMeasurements(const Answers& a)
@@ -382,15 +399,20 @@ void CheckMeasurements(const Answers& a)
 }
 
 // Blank in light grey but for "Vysledky ulozeny do souboru NAME" on the
-// first row, the cursor at the start of the second.
+// first row and the scratch files' lines below it, the cursor at the start
+// of the row after them. Without a known list of scratch lines, the rows
+// below the first are not looked at.
 bool IsSavedNameScreen(const Snapshot& screen, const std::string& name)
 {
-    std::string line = "Vysledky ulozeny do souboru " + name;
+    std::vector<std::string> lines = {"Vysledky ulozeny do souboru " + name};
+    bool known = ExpectedScratchLines(&lines);
     for (int cell = 0; cell < kScreenBytes / 2; ++cell) {
-        uint8_t expected = cell < (int)line.size() ? (uint8_t)line[cell] : ' ';
+        size_t row = cell / kScreenColumns, column = cell % kScreenColumns;
+        if (!known && row > 0) break;
+        uint8_t expected = row < lines.size() && column < lines[row].size() ? (uint8_t)lines[row][column] : ' ';
         if (screen.cells[cell * 2] != expected || screen.cells[cell * 2 + 1] != 7) return false;
     }
-    return screen.cursorColumn == 0 && screen.cursorRow == 1;
+    return screen.cursorColumn == 0 && (!known || screen.cursorRow == (int)lines.size());
 }
 
 // The files of the directory that the run added.
@@ -471,6 +493,7 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     std::string kept((const char*)runState.machineDescription.chars, runState.machineDescription.length);
     Check(kept == description, "the description as typed or redirected");
     CheckMeasurements(a);
+    // A scratch file stays only where DOS refused its delete, and is named.
     for (const std::string& name : added)
         Check(!IsScratchName(name), "no scratch file is left after a run that ends well", name);
     Check(sim.files.count("results.tmp") == 0, "a run that ends well leaves no results.tmp, whatever DOS refused");
@@ -485,7 +508,17 @@ std::string RunOnce(const Answers& a, const std::map<std::string, SimFile>& file
     if (!oldName.empty() && oldName == name) {
         if (a.overwriteAnswer == 'N' || a.overwriteAnswer == 'n') {
             Check(sim.files[name].bytes == files.at(name).bytes, "N keeps the old file as it was");
-            Check(fuzz::IsBlankMode3(sim.finalScreen), "N ends on a blank screen, naming no file");
+            // and saves the new results under a name no file had: the same
+            // name but for positions 5 and 12, from the generator's next values.
+            Check(added.size() == 1, "N saves the results under one new name", std::to_string(added.size()));
+            if (added.size() != 1) return name;
+            std::string other = added[0];
+            CheckResultName(other);
+            Check(other.size() == 12 && other.substr(0, 4) == std::string(name).substr(0, 4) &&
+                      other.substr(5, 6) == std::string(name).substr(5, 6),
+                  "N's name differs from the asked one at positions 5 and 12 only", other);
+            Check(sim.files[other].bytes == fuzz::SectionsOfState(), "N's file is 806 bytes equal to runState");
+            Check(IsSavedNameScreen(sim.finalScreen, other), "N ends naming the file it wrote");
             return name;
         }
     } else {

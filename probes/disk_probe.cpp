@@ -3,9 +3,8 @@
 #include "platform/drive_space.h"
 #include "platform/files.h"
 #include "probes/stopwatch.h"
+#include "testrun/scratch_files.h"
 
-static const char kSourceName[] = "infiled.tmp";
-static const char kTargetName[] = "outfiled.tmp";
 static const uint16_t kBlockBytes = 1024;
 static const uint16_t kBytePassBlocks = 33;     // 33,792 bytes copied
 static const uint16_t kBlockPassBlocks = 5116;  // 5,238,784 bytes copied
@@ -27,7 +26,7 @@ static bool WriteSource(uint16_t blocks)
 {
     TakeFileStatus();
     File source;
-    CreateFile(&source, kSourceName);
+    CreateFile(&source, kDiskSourceScratchName);
     for (uint32_t block = 0; block < blocks; ++block) WriteFile(&source, transferBuffer, kBlockBytes);
     CloseFile(&source);
     return TakeFileStatus() == 0;  // a short write leaves a status too
@@ -43,8 +42,8 @@ static bool TimeCopyPass(bool byBlocks, uint32_t sourceBytes, int32_t* elapsedTi
     StartStopwatch();
     File source;
     File target;
-    CreateFile(&target, kTargetName);
-    OpenFile(&source, kSourceName);
+    CreateFile(&target, kDiskTargetScratchName);
+    OpenFile(&source, kDiskSourceScratchName);
     uint8_t byte = 0;  // the byte pass's buffer: a failed read leaves the last byte
     uint16_t asked = byBlocks ? kBlockBytes : 1;
     uint32_t copiedBytes = 0;
@@ -89,6 +88,7 @@ void ProbeDisk()
     SetMeasurementS32(kDiskByteRateOffset, RateOfPass(false, kBytePassBlocks, kBytePassNumerator));
     SetMeasurementS32(kDiskBlockRateOffset, RateOfPass(true, kBlockPassBlocks, kBlockPassNumerator));
 
-    DeleteFile(kSourceName);
-    DeleteFile(kTargetName);
+    // One that stays is named after the save.
+    DeleteScratchFile(kDiskSourceScratch);
+    DeleteScratchFile(kDiskTargetScratch);
 }

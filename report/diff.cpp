@@ -23,17 +23,21 @@ MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b)
     diff.b = b;
     Report pair;
     pair.machines = {a, b};
-    for (const ResultField& field : kResultFields) {
+    std::vector<const ResultField*> fields;
+    for (const ResultField& field : kResultFields) fields.push_back(&field);
+    fields.push_back(nullptr);  // then the file's date, which has no ratio
+    for (const ResultField* field : fields) {
+        const char* name = field != nullptr ? field->name : "fileDate";
         DiffLine line;
-        line.field = field.name;
-        line.heading = ColumnHeadingOf(field.name);
-        line.a = DataValueOf(pair, 0, field.name);
-        line.b = DataValueOf(pair, 1, field.name);
-        line.aText = ReportCellsOf(pair, 0, {field.name})[0].text;
-        line.bText = ReportCellsOf(pair, 1, {field.name})[0].text;
+        line.field = name;
+        line.heading = ColumnHeadingOf(name);
+        line.a = DataValueOf(pair, 0, name);
+        line.b = DataValueOf(pair, 1, name);
+        line.aText = ReportCellsOf(pair, 0, {name})[0].text;
+        line.bText = ReportCellsOf(pair, 1, {name})[0].text;
         line.same = SameValue(line.a, line.b);
         // A figure not measured on either has none, as with --reference.
-        line.measures = HasRatio(field);
+        line.measures = field != nullptr && HasRatio(*field);
         if (line.measures && line.a.kind == DataValue::kInteger && line.b.kind == DataValue::kInteger)
             line.ratio = Ratio((int32_t)line.b.integer, (int32_t)line.a.integer);
         diff.lines.push_back(std::move(line));

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include "report/report.h"
 
 static const char* const kOperators[] = {"<=", ">=", "!=", "!~", "<", ">", "=", "~"};
@@ -32,6 +33,7 @@ struct FieldKinds {
 static FieldKinds KindsOf(const std::string& field)
 {
     if (field == "file" || field == "folder") return {false, true};
+    if (field == "fileDate") return {true, true};  // a time, and its ISO 8601 text for ~
     if (IsRatioColumn(field)) return {true, false};
     const ResultField& layout = Field(field.c_str());
     if (layout.type == kDescriptionField || layout.type == kOemNameField) return {false, true};
@@ -45,6 +47,52 @@ static bool ParseNumber(const std::string& text, double* number)
     char* end = nullptr;
     *number = strtod(text.c_str(), &end);
     return *end == 0 && isfinite(*number);
+}
+
+// A local date as ISO 8601 writes it, 2027-01-02, with a time of day or
+// not (2027-01-02T14:03, 2027-01-02 14:03:12): the span it names, in s
+// since 1970 UTC.
+static bool ParseDate(const std::string& text, double* start, double* end)
+{
+    struct tm when = {};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    char separator = 0;
+    int parts = sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used);
+    if (parts != 3 || used != 10) return false;
+    int precision = 0;  // 0 day, 1 minute, 2 second
+    if ((size_t)used < text.size()) {
+        int timeUsed = 0;
+        const char* rest = text.c_str() + used;
+        if (sscanf(rest, "%c%2d:%2d%n", &separator, &hour, &minute, &timeUsed) == 3 && (separator == 'T' || separator == ' ')) {
+            precision = 1;
+            rest += timeUsed;
+            int secondUsed = 0;
+            if (*rest == ':' && sscanf(rest, ":%2d%n", &second, &secondUsed) == 1) {
+                precision = 2;
+                rest += secondUsed;
+            }
+        }
+        if (precision == 0 || *rest != 0) return false;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
+    struct tm check = {};
+    auto localTime = [&](int addDays, int addSeconds) {
+        struct tm at = when;
+        at.tm_year = year - 1900;
+        at.tm_mon = month - 1;
+        at.tm_mday = day + addDays;
+        at.tm_hour = hour;
+        at.tm_min = minute;
+        at.tm_sec = second + addSeconds;
+        at.tm_isdst = -1;
+        double seconds = (double)mktime(&at);
+        check = at;
+        return seconds;
+    };
+    *start = localTime(0, 0);
+    if (check.tm_mday != day || check.tm_mon != month - 1) return false;  // 2027-02-30 is no day
+    *end = precision == 0 ? localTime(1, 0) : localTime(0, precision == 1 ? 60 : 1);
+    return true;
 }
 
 bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* test, std::string* fault)
@@ -79,11 +127,13 @@ bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* tes
         *fault = test->field + " potrebuje --reference";
         return false;
     }
-    if (test->value.empty()) {
+    FieldKinds kinds = KindsOf(test->field);
+    // Nothing after = or != asks for an empty text (no description, a code
+    // without a name).
+    if (test->value.empty() && !(kinds.text && (op == "=" || op == "!="))) {
         *fault = "chybi hodnota za " + op;
         return false;
     }
-    FieldKinds kinds = KindsOf(test->field);
     bool contains = op == "~" || op == "!~";
     bool ordered = op == "<" || op == "<=" || op == ">" || op == ">=";
     if (contains && !kinds.text) {
@@ -101,6 +151,14 @@ bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* tes
             *fault = "- (nezmereno) plati jen s = a !=";
             return false;
         }
+        return true;
+    }
+    if (test->field == "fileDate" && !contains) {
+        if (!ParseDate(test->value, &test->number, &test->numberEnd)) {
+            *fault = "hodnota " + SafeText(test->value) + " neni datum (RRRR-MM-DD, RRRR-MM-DD HH:MM)";
+            return false;
+        }
+        test->byNumber = true;
         return true;
     }
     double number = 0;
@@ -141,6 +199,11 @@ static void ValuesOf(const Report& report, size_t index, const std::string& fiel
         *text = FolderOf(machine);
         return;
     }
+    if (field == "fileDate") {
+        *number = (double)machine.fileTime;
+        *text = DateText(machine.fileTime, true);
+        return;
+    }
     if (IsRatioColumn(field)) {
         // The ratio as computed, not as rounded for the formats.
         *number = ColumnRatio(report, index, field);
@@ -177,6 +240,15 @@ static bool Holds(const Report& report, size_t index, const WhereTest& test)
         // A figure not measured meets no comparison.
         if (!number) return false;
         double x = *number, y = test.number;
+        if (test.field == "fileDate") {
+            double end = test.numberEnd;
+            if (test.op == "<") return x < y;
+            if (test.op == "<=") return x < end;
+            if (test.op == ">") return x >= end;
+            if (test.op == ">=") return x >= y;
+            if (test.op == "=") return x >= y && x < end;
+            return x < y || x >= end;
+        }
         if (test.op == "<") return x < y;
         if (test.op == "<=") return x <= y;
         if (test.op == ">") return x > y;

@@ -233,10 +233,14 @@ static void WriteChartData(const Report& report, const FigureChart& figureChart,
             JsonString(writer, group.name + " (" + std::to_string(group.count) + ")");
             place("low", stats.minimum);
             JsonKey(writer, "text");
+            // The span's ends without the score's unit; a rate's each in its own.
+            auto end = [&](double value) {
+                return figureChart.figure == kCpuScoreFigure ? GroupedNumber(value, 0)
+                                                             : FigureText(figureChart.figure, value);
+            };
             if (stats.median)
-                JsonString(writer, FigureText(figureChart.figure, stats.median) + " (" +
-                                       std::to_string((int64_t)*stats.minimum) + " az " +
-                                       std::to_string((int64_t)*stats.maximum) + ")");
+                JsonString(writer, FigureText(figureChart.figure, stats.median) + " (" + end(*stats.minimum) + " az " +
+                                       end(*stats.maximum) + ")");
             else
                 JsonString(writer, "nezmereno");
             JsonEndObject(writer);
@@ -387,7 +391,9 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
 {
     std::vector<ReportColumn> columns = ReportColumns(report);
     size_t count = report.machines.size();
-    std::string title = Heading(kTitle.bytes);
+    std::string title = report.title.empty() ? Heading(kTitle.bytes) : report.title;
+    std::string madeStamp = DateText(report.madeTime, true);
+    std::string made = DateText(report.madeTime, false) + " " + madeStamp.substr(madeStamp.size() - 6);
     const FigureChart charts[] = {
         {kCpuScoreFigure, kCpuScoreLabel.bytes},
         {kDiskByteRateFigure, kByteRateLabel.bytes},
@@ -404,6 +410,9 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     *out += "<meta name=\"generator\" content=\"korvanek-report " KORVANEK_VERSION "\">\n";
     *out += "<title>" + Escaped(title) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
     *out += "<h1>" + Escaped(title) + "</h1>\n";
+    // What the page was made from, so that a printed one still says so.
+    *out += "<p id=\"made\">Vytvoreno " + Escaped(made) + " z " + std::to_string(report.filesRead) +
+            " prectenych souboru, preskoceno: " + std::to_string(report.pathsSkipped) + ".</p>\n";
     *out += "<p>Pocet stroju: " + std::to_string(count) + "</p>\n";
     if (report.hasReference) *out += "<p id=\"reference\">" + Escaped(ReferenceNote(report)) + "</p>\n";
     *out += "<noscript><p>Tabulka a grafy se skladaji skriptem stranky: povolte JavaScript.</p></noscript>\n";

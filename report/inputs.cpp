@@ -18,6 +18,7 @@ std::string ErrorCause(int error)
     case EISDIR: return "je adresar";
     case EROFS: return "disk jen pro cteni";
     case ENOSPC: return "disk je plny";
+    case EFBIG: return "soubor je prilis velky";
     case ELOOP: return "prilis mnoho symbolickych odkazu";
     case ENAMETOOLONG: return "prilis dlouhe jmeno";
     case EIO: return "chyba vstupu/vystupu";
@@ -92,6 +93,7 @@ static bool ReadOpenResultFile(int fd, const struct stat& info, const std::strin
     record->path = path;
     record->device = (uint64_t)info.st_dev;
     record->inode = (uint64_t)info.st_ino;
+    record->fileTime = (int64_t)info.st_mtime;
     DecodeMachine(record);
     return true;
 }
@@ -125,9 +127,22 @@ struct FoundFile {
     size_t nameAt = 0;  // where the file's own name starts in path (found in a directory)
 };
 
-// Every file below a directory that may be a results file, in name order;
-// a symbolic link to a directory is not followed (no loops). A regular file
-// is only measured when it is read: its open descriptor gives its size.
+// A name as the PC gives a results file: eight characters of 0-9 A-Z a-z
+// . _, a dot, three more ("0V7_482_.0AE").
+static bool HasResultFileName(const std::string& name)
+{
+    if (name.size() != 12 || name[8] != '.') return false;
+    for (char c : name)
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && c != '.' && c != '_')
+            return false;
+    return true;
+}
+
+// Every regular file below a directory, in name order; a symbolic link to a
+// directory is not followed (no loops). A file is only measured when it is
+// read (its open descriptor gives its size): one of another size is passed
+// over then, and named (skipped) when its name has the results file's form,
+// so that a damaged one is never passed over silently.
 static void SearchDirectory(const std::string& directory, std::vector<FoundFile>* found, Inputs* inputs)
 {
     DIR* dir = opendir(directory.c_str());
@@ -164,7 +179,7 @@ static void SearchDirectory(const std::string& directory, std::vector<FoundFile>
             continue;
         }
         if (S_ISLNK(info.st_mode) && fstatat(folder, name.c_str(), &info, 0) != 0) continue;  // a dangling link is no file
-        if (S_ISREG(info.st_mode) && info.st_size == kResultFileSize) found->push_back({path, false, prefix.size()});
+        if (S_ISREG(info.st_mode)) found->push_back({path, false, prefix.size()});
     }
     closedir(dir);
 }
@@ -203,6 +218,16 @@ static bool AddSeenFile(SeenFiles* seen, uint64_t device, uint64_t inode)
     }
 }
 
+// Whether a directory's file is a results file by its kind and size; one
+// that is not is named (skipped) when its name has the results file's form.
+static bool TakeFromFolder(const FoundFile& file, const struct stat& info, Inputs* inputs)
+{
+    if (S_ISREG(info.st_mode) && info.st_size == kResultFileSize) return true;
+    if (S_ISREG(info.st_mode) && HasResultFileName(file.path.substr(file.nameAt)))
+        inputs->skipped.push_back({SafeText(file.path), WrongSize((long long)info.st_size)});
+    return false;
+}
+
 // Reads the files found, each one once: a file reached twice (named and
 // inside a directory, or through a link) is one machine.
 static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inputs* inputs)
@@ -238,16 +263,15 @@ static void ReadFound(const std::vector<FoundFile>& found, SeenFiles* seen, Inpu
                     {SafeText(file.path), file.named ? ErrorReason("nelze otevrit", error) : ErrorReason("nelze precist", errno)});
                 continue;
             }
-            // Of a directory's files only a results file is named for it.
-            if (!file.named && !(S_ISREG(info.st_mode) && info.st_size == kResultFileSize)) continue;
+            if (!file.named && !TakeFromFolder(file, info, inputs)) continue;
             if (!AddSeenFile(seen, (uint64_t)info.st_dev, (uint64_t)info.st_ino)) continue;
             inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze otevrit", error)});
             continue;
         }
         if (fstat(fd, &info) != 0) {
             inputs->skipped.push_back({SafeText(file.path), ErrorReason("nelze precist", errno)});
-        } else if (!file.named && (!S_ISREG(info.st_mode) || info.st_size != kResultFileSize)) {
-            // not a results file
+        } else if (!file.named && !TakeFromFolder(file, info, inputs)) {
+            // no results file
         } else if (!AddSeenFile(seen, (uint64_t)info.st_dev, (uint64_t)info.st_ino)) {
             // read already
         } else if (ReadOpenResultFile(fd, info, file.path, &record, &reason)) {

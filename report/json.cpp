@@ -18,6 +18,7 @@ static Json ValueJson(const DataValue& value)
     case DataValue::kText: return Json(value.text);
     case DataValue::kInteger: return Json(value.integer);
     case DataValue::kNumber: return Json(value.number);
+    case DataValue::kDate: return Json(DateText(value.integer, true));
     default: return Json(nullptr);
     }
 }

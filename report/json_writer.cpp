@@ -2,6 +2,7 @@
 #include <math.h>
 #include <string.h>
 #include <nlohmann/json.hpp>
+#include "report/report.h"
 
 // What goes before a value: the separator from the one before it and, with
 // an indent, a new line at its depth; nothing after its key.
@@ -166,6 +167,7 @@ void JsonData(JsonWriter* writer, const DataValue& value)
     case DataValue::kText: JsonString(writer, value.text); break;
     case DataValue::kInteger: JsonInteger(writer, value.integer); break;
     case DataValue::kNumber: JsonNumber(writer, value.number); break;
+    case DataValue::kDate: JsonString(writer, DateText(value.integer, true)); break;
     default: JsonNull(writer);
     }
 }

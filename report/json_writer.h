@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
-#include "report/summary.h"
+#include "report/report.h"
 
 struct JsonWriter {
     std::string* out;
@@ -32,5 +32,5 @@ void JsonBool(JsonWriter* writer, bool value);
 void JsonNull(JsonWriter* writer);
 // A value already written as JSON text (with its own writer).
 void JsonRaw(JsonWriter* writer, const std::string& json);
-// A value of CSV, JSON and the spreadsheet: its text, number or null.
+// A value of CSV, JSON and the spreadsheet: its text, number, date (ISO 8601) or null.
 void JsonData(JsonWriter* writer, const DataValue& value);

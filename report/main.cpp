@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <CLI/CLI.hpp>
@@ -17,7 +18,7 @@ static const char kUsage[] =
     "Pouziti: korvanek-report [volby] CESTA...\n"
     "        korvanek-report [volby] --diff SOUBOR_A SOUBOR_B\n"
     "Porovna stroje ze souboru vysledku (806 B); adresare prohleda i s podadresari,\n"
-    "cesta - cte cesty ze standardniho vstupu (jednu na radek).\n"
+    "cesta - cte cesty ze standardniho vstupu (jednu na radek, s -0 oddelene znakem NUL).\n"
     "  --format table|csv|json|html|xlsx  tvar vystupu (vychozi table: tabulka)\n"
     "  -o SOUBOR                     zapsat do souboru misto na standardni vystup\n"
     "  --sort POLE                   radit podle pole (vychozi cpuScore, nejvyssi prvni)\n"
@@ -28,6 +29,9 @@ static const char kUsage[] =
     "  --columns POLE,POLE,...       vybrane sloupce v tomto poradi\n"
     "  --diff SOUBOR_A SOUBOR_B      dva stroje pole po poli s pomerem B/A\n"
     "  --csv-separator ZNAK          oddelovac poli CSV (vychozi ,)\n"
+    "  --csv-raw                     texty CSV presne, bez ' pred =, +, -, @\n"
+    "  -0                            cesty na standardnim vstupu oddelene NUL (find -print0)\n"
+    "  --title TEXT                  nadpis stranky (vychozi: jmeno adresare)\n"
     "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
     "  --scale linear|log            osa grafu stranky (vychozi: log, lisi-li se hodnoty vic nez 20x)\n"
     "  --version                     verze programu\n"
@@ -86,13 +90,16 @@ struct Options {
     std::string format = "table", output, sortField = "cpuScore", referencePath, groupBy, columnList, separator = ",";
     std::string scale;  // the page's chart axis: "linear", "log" or "" for the values' spread to choose
     std::vector<std::string> whereTexts, diffPaths;
-    bool reverse = false, chosenColumns = false;
+    std::string title;
+    bool reverse = false, chosenColumns = false, csvRaw = false, nullSeparated = false;
     long long width = -1;
 };
 
 // The path "-" stands for the paths on standard input, one a line (as find
-// prints them); false when standard input cannot be read.
-static bool ReadPathsFromInput(std::vector<std::string>* paths)
+// prints them; a CR before the LF ends the line too, as DOS and Windows write
+// them), or each ended by a NUL (find -print0); false when standard input
+// cannot be read.
+static bool ReadPathsFromInput(std::vector<std::string>* paths, bool nullSeparated)
 {
     std::vector<std::string> all;
     bool inputRead = false;
@@ -113,11 +120,14 @@ static bool ReadPathsFromInput(std::vector<std::string>* paths)
             }
             text.append(buffer, (size_t)got);
         }
+        char separator = nullSeparated ? '\0' : '\n';
         size_t start = 0;
         while (start < text.size()) {
-            size_t end = text.find('\n', start);
+            size_t end = text.find(separator, start);
             if (end == std::string::npos) end = text.size();
-            if (end > start) all.push_back(text.substr(start, end - start));  // empty lines name nothing
+            size_t nameEnd = end;
+            if (!nullSeparated && nameEnd > start && text[nameEnd - 1] == '\r') --nameEnd;
+            if (nameEnd > start) all.push_back(text.substr(start, nameEnd - start));  // empty lines name nothing
             start = end + 1;
         }
     }
@@ -210,6 +220,46 @@ static int MakeDiff(const Options& options, std::string* text)
     return 0;
 }
 
+// The page's title by default: the names of the folders among the paths
+// ("lab"), or none when only files were named.
+static std::string FolderTitle(const std::vector<std::string>& paths)
+{
+    std::string title;
+    for (const std::string& path : paths) {
+        struct stat info;
+        if (path == "-" || stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        size_t slash = name.rfind('/');
+        if (slash != std::string::npos && name.size() > 1) name.erase(0, slash + 1);
+        if (name == "." || name == ".." || name == "/") {
+            // The folder's own name, not how it was reached.
+            char* real = realpath(path.c_str(), nullptr);
+            if (real != nullptr) {
+                std::string full = real;
+                free(real);
+                name = full == "/" ? full : full.substr(full.rfind('/') + 1);
+            }
+        }
+        if (!title.empty()) title += ", ";
+        title += SafeText(name);
+    }
+    return title;
+}
+
+// When the report is made: SOURCE_DATE_EPOCH where it is set (a report made
+// again from the same files reads the same), else now.
+static int64_t MadeTime()
+{
+    const char* epoch = getenv("SOURCE_DATE_EPOCH");
+    if (epoch != nullptr && *epoch != 0) {
+        char* end = nullptr;
+        long long seconds = strtoll(epoch, &end, 10);
+        if (*end == 0 && seconds >= 0) return seconds;
+    }
+    return (int64_t)time(nullptr);
+}
+
 // The machines of the paths, filtered, sorted and summed up; 0, or the exit
 // code of a failure.
 static int PrepareReport(const Options& options, Report* reportOut, bool* skippedAny)
@@ -242,7 +292,7 @@ static int PrepareReport(const Options& options, Report* reportOut, bool* skippe
     }
 
     std::vector<std::string> paths = options.paths;
-    if (!ReadPathsFromInput(&paths)) return kFailure;
+    if (!ReadPathsFromInput(&paths, options.nullSeparated)) return kFailure;
     Inputs inputs = CollectInputs(paths);
     for (const SkippedPath& skipped : inputs.skipped) Complain(skipped.shownPath + ": " + skipped.reason);
     *skippedAny = !inputs.skipped.empty();
@@ -251,6 +301,10 @@ static int PrepareReport(const Options& options, Report* reportOut, bool* skippe
         return kFailure;
     }
     report.machines = std::move(inputs.machines);
+    report.filesRead = report.machines.size();
+    report.pathsSkipped = inputs.skipped.size();
+    report.madeTime = MadeTime();
+    report.title = options.title.empty() ? FolderTitle(options.paths) : SafeText(options.title);
     std::vector<const MachineRecord*> read;
     if (report.hasReference) read.push_back(&report.reference);
     for (const MachineRecord& machine : report.machines) read.push_back(&machine);
@@ -277,7 +331,10 @@ static void WriteReportText(const Report& report, const Options& options, std::s
     if (options.format == "table") {
         WriteTable(report, TableWidth(options), text);
     } else if (options.format == "csv") {
-        WriteCsv(report, text, options.separator[0]);
+        CsvOptions csv;
+        csv.separator = options.separator[0];
+        csv.raw = options.csvRaw;
+        WriteCsv(report, text, csv);
     } else if (options.format == "json") {
         WriteJson(report, text);
     } else {
@@ -358,6 +415,9 @@ int main(int argc, char** argv)
     app.add_option("--columns", options.columnList);
     app.add_option("--diff", options.diffPaths)->expected(2)->allow_extra_args(false);
     app.add_option("--csv-separator", options.separator);
+    app.add_flag("--csv-raw", options.csvRaw);
+    app.add_flag("-0,--null", options.nullSeparated);
+    app.add_option("--title", options.title);
     app.add_option("paths", options.paths);
     try {
         app.parse(argc, argv);
@@ -388,6 +448,14 @@ int main(int argc, char** argv)
         Complain("--csv-separator plati jen pro --format csv");
         return kFailure;
     }
+    if (options.csvRaw && format != "csv") {
+        Complain("--csv-raw plati jen pro --format csv");
+        return kFailure;
+    }
+    if (app.count("--title") > 0 && format != "html") {
+        Complain("--title plati jen pro --format html");
+        return kFailure;
+    }
     if (app.count("--width") > 0 && (options.width < 0 || options.width > 100000)) {
         Complain("chybna sirka tabulky: " + std::to_string(options.width) + " (0 az 100000)");
         return kFailure;
@@ -405,7 +473,7 @@ int main(int argc, char** argv)
         return kFailure;
     }
     if (!IsSortField(options.sortField)) {
-        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file") + ")");
+        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file, fileDate") + ")");
         return kFailure;
     }
     options.chosenColumns = app.count("--columns") > 0;

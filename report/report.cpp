@@ -1,6 +1,7 @@
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
+#include <time.h>
 #include <algorithm>
 #include <new>
 #include <string_view>
@@ -33,6 +34,14 @@ DataValue NumberValue(double number)
     return value;
 }
 
+DataValue DateValue(int64_t time)
+{
+    DataValue value;
+    value.kind = DataValue::kDate;
+    value.integer = time;
+    return value;
+}
+
 static const char* const kFigureFields[kSummaryFigureCount] = {"cpuScore", "diskByteRate", "diskBlockRate"};
 
 const char* SummaryFigureField(int figure) { return kFigureFields[figure]; }
@@ -60,7 +69,10 @@ std::string FolderOf(const MachineRecord& machine)
 
 // ---- ordering and ratios ------------------------------------------------------
 
-bool IsSortField(const std::string& name) { return name == "file" || FindResultField(name) != nullptr; }
+bool IsSortField(const std::string& name)
+{
+    return name == "file" || name == "fileDate" || FindResultField(name) != nullptr;
+}
 
 std::string FieldNameList(const char* first)
 {
@@ -79,6 +91,7 @@ struct SortKey {
 static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldName)
 {
     if (fieldName == "file") return {0, &machine.shownPath, false};
+    if (fieldName == "fileDate") return {machine.fileTime, nullptr, false};
     const ResultField& field = Field(fieldName.c_str());
     if (FigureNotMeasured(machine, fieldName)) return {0, nullptr, true};
     switch (field.type) {
@@ -186,10 +199,56 @@ double RoundedRatio(double ratio)
     return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
+// ---- numbers as people read them ----------------------------------------------
+
+std::string GroupedNumber(double value, int decimals)
+{
+    char digits[64];
+    snprintf(digits, sizeof digits, "%.*f", decimals, value);
+    std::string text = digits;
+    size_t start = text[0] == '-' ? 1 : 0;
+    size_t end = text.find('.');
+    if (end == std::string::npos) end = text.size();
+    for (size_t at = end; at > start + 3; at -= 3) text.insert(at - 3, kThousandsSeparator);
+    return text;
+}
+
+std::string RateText(double bytesPerSecond)
+{
+    double size = fabs(bytesPerSecond);
+    if (size < 1024) {
+        bool whole = bytesPerSecond == floor(bytesPerSecond);
+        return GroupedNumber(bytesPerSecond, whole ? 0 : 1) + " B/s";
+    }
+    bool megabytes = size >= 1023.5 * 1024;  // what would round to 1 024 KB/s is 1.00 MB/s
+    double value = bytesPerSecond / (megabytes ? 1024.0 * 1024 : 1024.0);
+    // Three significant digits: the rates come from a clock of 18.2 ticks a second.
+    double shown = fabs(value);
+    int decimals = shown < 9.995 ? 2 : shown < 99.95 ? 1 : 0;
+    return GroupedNumber(value, decimals) + (megabytes ? " MB/s" : " KB/s");
+}
+
+std::string DateText(int64_t time, bool iso)
+{
+    time_t seconds = (time_t)time;
+    struct tm local;
+    if (localtime_r(&seconds, &local) == nullptr) return std::to_string(time);
+    char text[64];
+    if (!iso) {
+        strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        return text;
+    }
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string stamp = text;
+    if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 as ISO 8601 writes it: +01:00
+    return stamp;
+}
+
 // ---- the columns of the table and the page -----------------------------------
 
 enum ColumnKind {
     kFileColumn,
+    kDateColumn,        // the file's modification time
     kDescriptionColumn,
     kNamedCodeColumn,   // a class code shown by its name
     kNumberColumn,      // a number and its unit
@@ -209,32 +268,34 @@ struct ColumnSpec {
     TextRef unit;
     int ratio;  // 0 none, 1 cpuScore, 2 diskByteRate, 3 diskBlockRate
     bool shownByDefault;  // in the table and the page without --columns
+    const char* dataUnit;  // the unit of the value in CSV, JSON and the workbook, for its headings
 };
 
 // In the order of the table; DataColumnNames has the file's.
 static const ColumnSpec kColumns[] = {
-    {kFileColumn, "file", nullptr, "Soubor", nullptr, 0, true},
-    {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0, true},
-    {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0, true},
-    {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true},
-    {kNamedCodeColumn, "detectedNpu", kDetectedNpuLabel.bytes, nullptr, nullptr, 0, false},
-    {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1, true},
-    {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0, true},
-    {kNumberColumn, "xmsLargestKb", kXmsLargestLabel.bytes, nullptr, kKb.bytes, 0, false},
-    {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0, true},
-    {kKilobyteColumn, "heapFree", kHeapFreeLabel.bytes, nullptr, kKb.bytes, 0, false},
-    {kKilobyteColumn, "heapLargest", kHeapLargestLabel.bytes, nullptr, kKb.bytes, 0, false},
-    {kNumberColumn, "videoMemoryKb", kVideoMemoryLabel.bytes, nullptr, kKb.bytes, 0, true},
-    {kVersionColumn, "vesaVersion", kVersionLabel.bytes, nullptr, nullptr, 0, true},
-    {kOemColumn, "vesaOemName", kOemLabel.bytes, nullptr, nullptr, 0, true},
-    {kModeCountColumn, "vesaModeFlags", kModesTitle.bytes, nullptr, nullptr, 0, true},
-    {kMegabyteColumn, "diskCapacity", kCapacityLabel.bytes, nullptr, kMb.bytes, 0, true},
-    {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0, true},
-    {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2, true},
-    {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3, true},
-    {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false},
-    {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false},
-    {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false},
+    {kFileColumn, "file", nullptr, "Soubor", nullptr, 0, true, nullptr},
+    {kDescriptionColumn, "machineDescription", nullptr, "Popis", nullptr, 0, true, nullptr},
+    {kNamedCodeColumn, "selectedCpuClass", kChosenCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
+    {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
+    {kNamedCodeColumn, "detectedNpu", kDetectedNpuLabel.bytes, nullptr, nullptr, 0, false, "kod"},
+    {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1, true, "jednotek"},
+    {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
+    {kNumberColumn, "xmsLargestKb", kXmsLargestLabel.bytes, nullptr, kKb.bytes, 0, false, "kB"},
+    {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
+    {kKilobyteColumn, "heapFree", kHeapFreeLabel.bytes, nullptr, kKb.bytes, 0, false, "B"},
+    {kKilobyteColumn, "heapLargest", kHeapLargestLabel.bytes, nullptr, kKb.bytes, 0, false, "B"},
+    {kNumberColumn, "videoMemoryKb", kVideoMemoryLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
+    {kVersionColumn, "vesaVersion", kVersionLabel.bytes, nullptr, nullptr, 0, true, "slovo, 512 = 2.0"},
+    {kOemColumn, "vesaOemName", kOemLabel.bytes, nullptr, nullptr, 0, true, nullptr},
+    {kModeCountColumn, "vesaModeFlags", kModesTitle.bytes, nullptr, nullptr, 0, true, "cisla rezimu"},
+    {kMegabyteColumn, "diskCapacity", kCapacityLabel.bytes, nullptr, kMb.bytes, 0, true, "B"},
+    {kMegabyteColumn, "diskFree", kFreeLabel.bytes, nullptr, kMb.bytes, 0, true, "B"},
+    {kNumberColumn, "diskByteRate", kByteRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 2, true, "B/s"},
+    {kNumberColumn, "diskBlockRate", kBlockRateLabel.bytes, nullptr, kBytesPerSecond.bytes, 3, true, "B/s"},
+    {kDateColumn, "fileDate", nullptr, "Datum souboru", nullptr, 0, true, nullptr},
+    {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false, nullptr},
+    {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false, nullptr},
+    {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false, nullptr},
 };
 static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"};
 
@@ -260,7 +321,7 @@ bool IsRatioColumn(const std::string& name)
 
 std::string ColumnNameList()
 {
-    std::string list = FieldNameList("file");
+    std::string list = FieldNameList("file, fileDate");
     for (const char* name : kRatioNames) list += std::string(", ") + name;
     return list;
 }
@@ -277,7 +338,7 @@ std::vector<std::string> TableColumnNames(const Report& report)
 std::vector<std::string> DataColumnNames(const Report& report)
 {
     if (!report.columns.empty()) return report.columns;
-    std::vector<std::string> names = {"file"};
+    std::vector<std::string> names = {"file", "fileDate"};
     for (const ResultField& field : kResultFields) names.push_back(field.name);
     if (report.hasReference)
         for (const char* name : kRatioNames) names.push_back(name);
@@ -287,7 +348,7 @@ std::vector<std::string> DataColumnNames(const Report& report)
 static bool IsNumberColumn(ColumnKind kind)
 {
     return kind == kNumberColumn || kind == kKilobyteColumn || kind == kMegabyteColumn || kind == kVersionColumn ||
-           kind == kModeCountColumn || kind == kRatioColumn;
+           kind == kModeCountColumn || kind == kRatioColumn || kind == kDateColumn;
 }
 
 static std::string ColumnHeading(const ColumnSpec& column)
@@ -353,6 +414,10 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
     cell.sortNumber = (double)value;
     switch (column.kind) {
     case kFileColumn: cell.text = machine.shownPath; break;
+    case kDateColumn:
+        cell.text = DateText(machine.fileTime, false);
+        cell.sortNumber = (double)machine.fileTime;
+        break;
     case kDescriptionColumn: cell.text = machine.description; break;
     case kOemColumn: cell.text = machine.oemName; break;
     case kNamedCodeColumn: {
@@ -368,10 +433,13 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
             cell.hasValue = false;
             break;
         }
-        cell.text = std::to_string(value) + UnitText(column.unit);
+        cell.text = column.ratio > 1 ? RateText((double)value) : GroupedNumber((double)value, 0) + UnitText(column.unit);
         break;
-    case kKilobyteColumn: cell.text = std::to_string(value >> 10) + UnitText(column.unit); break;
-    case kMegabyteColumn: cell.text = std::to_string(Megabytes((int32_t)value)) + UnitText(column.unit); break;
+    case kKilobyteColumn: cell.text = GroupedNumber((double)(value >> 10), 0) + UnitText(column.unit); break;
+    case kMegabyteColumn:
+        // -1 is what DOS answers for a drive it calls invalid.
+        cell.text = value == -1 ? "neplatny" : GroupedNumber(Megabytes((int32_t)value), 0) + UnitText(column.unit);
+        break;
     case kVersionColumn: cell.text = VersionText(value); break;
     case kModeCountColumn: {
         int supported = StandardModesSupported(machine);
@@ -440,15 +508,50 @@ std::string ModeCountText(int supported)
     return std::to_string(supported) + "/" + std::to_string(kStandardModeCount);
 }
 
+// "selectedCpuClassName" for "selectedCpuClass"; nullptr for a column that is no code.
+static const ResultField* CodeFieldOfName(const std::string& name)
+{
+    const std::string suffix = "Name";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return nullptr;
+    const ResultField* field = FindResultField(name.substr(0, name.size() - suffix.size()));
+    return field != nullptr && field->codeNames != nullptr ? field : nullptr;
+}
+
+std::vector<std::string> WithCodeNames(const std::vector<std::string>& columns)
+{
+    std::vector<std::string> all;
+    for (const std::string& column : columns) {
+        all.push_back(column);
+        const ResultField* field = FindResultField(column);
+        if (field != nullptr && field->codeNames != nullptr) all.push_back(column + "Name");
+    }
+    return all;
+}
+
+std::string DataHeadingOf(const std::string& name)
+{
+    if (const ResultField* field = CodeFieldOfName(name)) return ColumnHeadingOf(field->name);
+    const ColumnSpec& column = *FindColumn(name);
+    std::string heading = ColumnHeading(column);
+    if (column.dataUnit != nullptr) heading += std::string(" (") + column.dataUnit + ")";
+    return heading;
+}
+
 DataValue DataValueOf(const Report& report, size_t index, const std::string& name)
 {
     const MachineRecord& machine = report.machines[index];
+    if (const ResultField* codeField = CodeFieldOfName(name)) {
+        TextRef codeName = CodeName(*codeField, FieldNumber(machine, *codeField));
+        return codeName != nullptr ? TextValue(TextOf(codeName)) : DataValue();
+    }
     const ColumnSpec& column = *FindColumn(name);
     if (column.kind == kRatioColumn) {
         std::optional<double> ratio = RatioInColumn(report, index, column);
         return ratio ? NumberValue(RoundedRatio(*ratio)) : DataValue();
     }
     if (column.kind == kFileColumn) return TextValue(machine.shownPath);
+    if (column.kind == kDateColumn) return DateValue(machine.fileTime);
     const ResultField& field = Field(column.name);
     switch (field.type) {
     case kDescriptionField: return TextValue(machine.description);

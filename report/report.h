@@ -16,6 +16,7 @@ struct MachineRecord {
     std::string description;  // machineDescription, CP437 decoded to UTF-8
     std::string oemName;      // vesaOemName up to its length byte, decoded
     uint8_t bytes[kResultFileSize];
+    int64_t fileTime = 0;  // the file's modification time (s since 1970 UTC): when the PC's DOS saved it
     uint64_t device = 0, inode = 0;  // the file read, so that no output replaces it
 };
 
@@ -35,7 +36,7 @@ struct Inputs {
 // A value of CSV, JSON or the spreadsheet: a text, a whole number, a number
 // (a ratio, a median) or none (a figure not measured, no ratio).
 struct DataValue {
-    enum Kind { kNone, kText, kInteger, kNumber };
+    enum Kind { kNone, kText, kInteger, kNumber, kDate };  // a date: integer, s since 1970 UTC
     Kind kind = kNone;
     std::string text;
     int64_t integer = 0;
@@ -44,6 +45,7 @@ struct DataValue {
 DataValue TextValue(const std::string& text);
 DataValue IntegerValue(int64_t number);
 DataValue NumberValue(double number);
+DataValue DateValue(int64_t time);
 
 // The figures that are measured (and that a summary describes), in this order.
 enum SummaryFigure { kCpuScoreFigure, kDiskByteRateFigure, kDiskBlockRateFigure, kSummaryFigureCount };
@@ -104,6 +106,11 @@ struct Report {
     std::vector<std::string> columns;
     // The summary of the machines: per group with --group-by, else of all.
     Summary summary;
+    // What the page says it was made from: its title, when (s since 1970
+    // UTC), the files read and the paths skipped.
+    std::string title;
+    int64_t madeTime = 0;
+    size_t filesRead = 0, pathsSkipped = 0;
 };
 
 // ---- decoding (decode.cpp) --------------------------------------------------
@@ -173,6 +180,20 @@ std::string RatioText(const std::optional<double>& ratio);
 // for CSV and JSON.
 double RoundedRatio(double ratio);
 
+// ---- numbers as people read them (report.cpp) -------------------------------
+
+// Between groups of three digits in the table and the page: a narrow
+// no-break space, as Czech writes thousands ("1 242 778"), one cell wide.
+const char kThousandsSeparator[] = "\u202F";
+// A number with that many decimals (a point), its thousands grouped.
+std::string GroupedNumber(double value, int decimals);
+// A byte rate in B/s below 1 KB/s, else in KB/s or MB/s (1024 and 1024 x
+// 1024 B/s) to three significant digits: "980 B/s", "32.0 KB/s", "5.00 MB/s".
+std::string RateText(double bytesPerSecond);
+// A time (s since 1970 UTC) in local time: "2027-01-02 14:03", or as ISO
+// 8601 with its offset, "2027-01-02T14:03:12+01:00".
+std::string DateText(int64_t time, bool iso);
+
 // ---- columns (report.cpp) ----------------------------------------------------
 
 // A machine's value in a column of DataColumnNames, as CSV, JSON and the
@@ -190,7 +211,7 @@ std::string VersionText(int64_t word);
 // A count of supported standard modes as the table shows it: "12/17".
 std::string ModeCountText(int supported);
 
-// A column's name: "file", a field name of the layout, or a ratio to the
+// A column's name: "file", "fileDate", a field name of the layout, or a ratio to the
 // reference ("cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio").
 bool IsColumnName(const std::string& name);
 bool IsRatioColumn(const std::string& name);
@@ -200,8 +221,14 @@ std::string ColumnNameList();
 // the heap's, the video figures and the disk's (a ratio in its figure's cell).
 std::vector<std::string> TableColumnNames(const Report& report);
 // The columns of CSV, JSON and the spreadsheet: the chosen ones, or the
-// file, every field in file order and, with a reference, the three ratios.
+// file, its date, every field in file order and, with a reference, the three ratios.
 std::vector<std::string> DataColumnNames(const Report& report);
+// The columns with each class code's name after it, as CSV and the
+// workbook have them: "selectedCpuClass", "selectedCpuClassName".
+std::vector<std::string> WithCodeNames(const std::vector<std::string>& columns);
+// A data column's heading in the workbook: the viewer's label and the unit
+// of the value as written ("Kapacita aktualniho disku (B)").
+std::string DataHeadingOf(const std::string& name);
 
 // A column's heading in the table and the page: the viewer's label.
 std::string ColumnHeadingOf(const std::string& name);
@@ -243,7 +270,7 @@ struct DiffLine {
 };
 struct MachineDiff {
     MachineRecord a, b;
-    std::vector<DiffLine> lines;  // every field of the layout, in file order
+    std::vector<DiffLine> lines;  // every field of the layout, in file order, then fileDate
 };
 MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b);
 
@@ -257,6 +284,9 @@ struct WhereTest {
     bool byNumber = false;  // compares numbers, else texts whatever their case
     double number = 0;
     bool none = false;      // the value "-": not measured, no ratio
+    // fileDate: the value is a span of time (a day, a minute, a second) from
+    // number to numberEnd; = is within it, < before it, > after it.
+    double numberEnd = 0;
 };
 // Reads an expression; false with *fault saying what is wrong.
 bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* test, std::string* fault);
@@ -276,9 +306,18 @@ size_t DisplayWidth(const std::string& text);
 // A cell's text in lines of at most width cells, broken at a space where
 // one is near the end, else between characters.
 std::vector<std::string> WrapCellText(const std::string& text, size_t width);
-// separator: ',' as RFC 4180 has it, or another (';' for a spreadsheet set
-// to a locale whose decimal mark is a comma; numbers keep their point).
-void WriteCsv(const Report& report, std::string* out, char separator = ',');
+struct CsvOptions {
+    // ',' as RFC 4180 has it, or another (';' for a spreadsheet set to a
+    // locale whose decimal mark is a comma; numbers keep their point).
+    char separator = ',';
+    // Texts byte for byte, for programs; else a text that starts like a
+    // formula (StartsLikeFormula) gets a leading "'", so that a spreadsheet
+    // shows it instead of running it.
+    bool raw = false;
+};
+// A text that starts with =, +, -, @, a tab or a CR.
+bool StartsLikeFormula(const std::string& text);
+void WriteCsv(const Report& report, std::string* out, const CsvOptions& options = CsvOptions());
 void WriteJson(const Report& report, std::string* out);
 // Both machines field by field: a table of the field, both values and B/A;
 // or JSON.

@@ -1,4 +1,5 @@
 #include "report/summary.h"
+#include <math.h>
 #include <stdio.h>
 #include <algorithm>
 #include <map>
@@ -115,13 +116,9 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
 std::string FigureText(int figure, const std::optional<double>& value)
 {
     if (!value) return "-";
-    char text[64];
+    if (figure != kCpuScoreFigure) return RateText(*value);
     // Whole numbers as they are; a median between two has one decimal.
-    if (*value == (double)(int64_t)*value)
-        snprintf(text, sizeof text, "%lld", (long long)*value);
-    else
-        snprintf(text, sizeof text, "%.1f", *value);
-    return text + TextOf(figure == kCpuScoreFigure ? kUnits.bytes : kBytesPerSecond.bytes);
+    return GroupedNumber(*value, *value == floor(*value) ? 0 : 1) + TextOf(kUnits.bytes);
 }
 
 std::string SummaryTitle(const Summary& summary)
@@ -191,6 +188,23 @@ DataValue StatValue(const std::optional<double>& stat)
     // A median between two whole numbers may be a half.
     if (*stat == (double)(int64_t)*stat) return IntegerValue((int64_t)*stat);
     return NumberValue(*stat);
+}
+
+std::string SummaryDataHeading(const Summary& summary, const std::string& column)
+{
+    if (column == "group") return summary.groupBy.empty() ? "Skupina" : summary.groupHeading;
+    if (column == "count") return "Pocet stroju";
+    static const char* const kStatHeadings[4] = {"zmereno", "min", "median", "max"};
+    for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+        std::string field = SummaryFigureField(figure);
+        if (column.compare(0, field.size(), field) != 0) continue;
+        for (int stat = 0; stat < 4; ++stat)
+            if (column.substr(field.size()) == kStatSuffixes[stat]) {
+                const char* unit = stat == 0 ? "stroju" : figure == kCpuScoreFigure ? "jednotek" : "B/s";
+                return ColumnHeadingOf(field) + " " + kStatHeadings[stat] + " (" + unit + ")";
+            }
+    }
+    return column;
 }
 
 DataValue SummaryDataValue(const Summary& summary, size_t index, const std::string& column)

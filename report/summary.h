@@ -19,6 +19,10 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
 // ("cpuScoreMin"); and a group's value in one of them.
 std::vector<std::string> SummaryDataColumns(const Summary& summary);
 DataValue SummaryDataValue(const Summary& summary, size_t group, const std::string& column);
+// A summary column's heading in the workbook: "Pocet stroju", "Vykon
+// hlavniho procesoru median (jednotek)"; "group" is the field grouped by
+// ("Skupina" for the whole set).
+std::string SummaryDataHeading(const Summary& summary, const std::string& column);
 // A statistic as CSV, JSON and the spreadsheet write it: a whole number as
 // an integer, a median between two as a number; none for none.
 DataValue StatValue(const std::optional<double>& stat);
@@ -28,7 +32,7 @@ DataValue StatValue(const std::optional<double>& stat);
 std::optional<double> Median(std::vector<double>* numbers);
 
 // A figure's statistic as the table and the page show it, with its unit:
-// "447390 jednotek", "32768.5 B/s"; "-" for none.
+// "447 390 jednotek", "1 000.5 jednotek", "32.0 KB/s" (RateText); "-" for none.
 std::string FigureText(int figure, const std::optional<double>& value);
 
 // The summary as a grid for the table and the page: "Souhrn podle: ..." or

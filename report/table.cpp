@@ -3,7 +3,9 @@
 // terminal's), the columns are laid out in bands that fit it, each band
 // starting with the file column again, and a text wider than its column
 // goes on over more lines of its cell: nothing is cut and no line wraps on
-// the terminal.
+// the terminal. Without one (a file, a pipe) each machine is one line and a
+// text wider than kWidestText is cut in the middle, with "…": one long
+// description does not make every line as wide.
 #include <locale.h>
 #include <wchar.h>
 #include <algorithm>
@@ -129,7 +131,30 @@ static void AppendLine(const std::string& line, std::string* out)
     *out += '\n';
 }
 
+// The first cells of a text and its last, with "…" between, in at most width cells.
+static std::string CutToWidth(const std::string& text, size_t width)
+{
+    if (DisplayWidth(text) <= width || width < 3) return text;
+    std::vector<size_t> starts, cells;  // each character's start and width
+    uint32_t codePoint;
+    for (size_t at = 0; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
+        NextCodePoint(text, at, &codePoint);
+        starts.push_back(at);
+        cells.push_back(CharacterWidth(codePoint));
+    }
+    size_t room = width - 1, headRoom = (room + 1) / 2;
+    size_t head = 0, used = 0;
+    while (head < starts.size() && used + cells[head] <= headRoom) used += cells[head++];
+    size_t tail = starts.size();
+    while (tail > head && used + cells[tail - 1] <= room) used += cells[--tail];
+    // A combining mark stays with the character before it.
+    while (tail < starts.size() && cells[tail] == 0) ++tail;
+    return text.substr(0, head < starts.size() ? starts[head] : text.size()) + "\u2026" +
+           (tail < starts.size() ? text.substr(starts[tail]) : "");
+}
+
 static const size_t kGap = 2;
+static const size_t kWidestText = 40;  // a text column's share of a line without a width
 static const size_t kNarrowestHeading = 10;  // narrower columns would stack a heading word per line
 static const size_t kNarrowestTable = 40;
 
@@ -150,19 +175,27 @@ static std::string CellText(const GridTexts& grid, size_t row, size_t column)
     return grid.texts.substr(start, grid.ends[cell] - start);
 }
 
-static void AddRow(const std::vector<ReportCell>& row, GridTexts* grid)
+// Adds a row; without a width (maxWidth 0) a text wider than kWidestText
+// is cut, as the file says above.
+static void AddRow(const std::vector<ReportCell>& row, const std::vector<ReportColumn>& columns, size_t maxWidth,
+                   GridTexts* grid)
 {
     grid->columns = row.size();
-    for (const ReportCell& cell : row) {
-        grid->texts += cell.text;
+    for (size_t c = 0; c < row.size(); ++c) {
+        const std::string& text = row[c].text;
+        if (maxWidth == 0 && !columns[c].isNumber && DisplayWidth(text) > kWidestText)
+            grid->texts += CutToWidth(text, kWidestText);
+        else
+            grid->texts += text;
         grid->ends.push_back(grid->texts.size());
     }
 }
 
-static GridTexts GridOf(const std::vector<std::vector<ReportCell>>& rows)
+static GridTexts GridOf(const std::vector<std::vector<ReportCell>>& rows, const std::vector<ReportColumn>& columns,
+                        size_t maxWidth)
 {
     GridTexts grid;
-    for (const std::vector<ReportCell>& row : rows) AddRow(row, &grid);
+    for (const std::vector<ReportCell>& row : rows) AddRow(row, columns, maxWidth, &grid);
     return grid;
 }
 
@@ -282,7 +315,7 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
     GridTexts rows;
     rows.ends.reserve(report.machines.size() * columns.size());
     const std::vector<std::string> names = TableColumnNames(report);
-    for (size_t i = 0; i < report.machines.size(); ++i) AddRow(ReportCellsOf(report, i, names), &rows);
+    for (size_t i = 0; i < report.machines.size(); ++i) AddRow(ReportCellsOf(report, i, names), columns, maxWidth, &rows);
 
     if (report.hasReference) {
         for (const std::string& line : WrapCellText(ReferenceNote(report), maxWidth == 0 ? SIZE_MAX : maxWidth))
@@ -297,7 +330,8 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
     if (groups.empty()) return;
     AppendLine("", out);
     AppendLine(SummaryTitle(report.summary), out);
-    WriteGrid(SummaryColumns(report.summary), GridOf(groups), maxWidth, out);
+    std::vector<ReportColumn> summaryColumns = SummaryColumns(report.summary);
+    WriteGrid(summaryColumns, GridOf(groups, summaryColumns, maxWidth), maxWidth, out);
 }
 
 void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
@@ -317,5 +351,5 @@ void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
         row[4].text = line.same ? "=" : "ruzne";
         rows.push_back(std::move(row));
     }
-    WriteGrid(columns, GridOf(rows), maxWidth, out);
+    WriteGrid(columns, GridOf(rows, columns, maxWidth), maxWidth, out);
 }

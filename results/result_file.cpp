@@ -4,6 +4,7 @@
 #include "platform/drive_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "testrun/scratch_files.h"
 
 // The description section is the length byte and character positions 1 to
 // 254; the 255th position has no place in the file.
@@ -28,6 +29,7 @@ KORVANEK_NORETURN static void FailSave(bool removeScratch)
     DrawBanner(40, 12, 4, kCannotSave.bytes);
     ReadKey();
     ResetTextMode();
+    ReportScratchFilesLeft();
     ExitProcess(2);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/std_streams.h"
 #include "results/result_file.h"
+#include "testrun/scratch_files.h"
 
 uint32_t randomSeed;
 
@@ -27,9 +28,25 @@ uint16_t RandomBelow(uint16_t n)
     return (uint16_t)(high >> 16);
 }
 
-static bool IsNameCharacter(uint8_t c)
+// A dot has its one place, the ninth: DOS refuses a name with two. Letters
+// by c | 32, which makes "A" to "Z" into "a" to "z" and no other code.
+static char NameCharacter(uint8_t c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.';
+    bool kept = (uint8_t)(c - '0') < 10 || (uint8_t)((c | 32) - 'a') < 26;
+    return (char)(kept ? c : '_');
+}
+
+// The two positions that the generator gives, each from its next value.
+// Fields are read by the byte that counts (little-endian): here the high
+// byte of vesaVersion and the low byte of diskBlockRate.
+static char Position5Character()
+{
+    return NameCharacter((uint8_t)(RandomBelow(65) + (MeasurementU8(kVesaVersionOffset + 1) & 0x0F)));
+}
+
+static char Position12Character()
+{
+    return NameCharacter((uint8_t)(RandomBelow(97) + (MeasurementU8(kDiskBlockRateOffset) & 0x0F)));
 }
 
 void BuildResultName(char* name)
@@ -37,24 +54,36 @@ void BuildResultName(char* name)
     SeedRandom();
     const uint8_t* oem = MeasurementField(kVesaOemNameOffset);
     uint8_t c[12];
-    c[0] = (uint8_t)(48 + (MeasurementS32(kDiskCapacityOffset) & 0x0F));
+    c[0] = (uint8_t)(48 + (MeasurementU8(kDiskCapacityOffset) & 0x0F));
     c[1] = oem[1];
     c[2] = oem[2];
     c[3] = oem[3];
-    c[4] = (uint8_t)(RandomBelow(65) + ((MeasurementU16(kVesaVersionOffset) >> 8) & 0x0F));
-    c[5] = (uint8_t)(48 + ((MeasurementU16(kXmsTotalKbOffset) >> 8) & 0x08));
+    c[4] = 0;  // position 5, below
+    c[5] = (uint8_t)(48 + (MeasurementU8(kXmsTotalKbOffset + 1) & 0x08));
     c[6] = (uint8_t)(48 + MeasurementU8(kDetectedCpuOffset));
-    c[7] = (uint8_t)(18 + (MeasurementU16(kHeapFreeOffset) & 0x0F));
-    c[8] = '.';
+    c[7] = (uint8_t)(18 + (MeasurementU8(kHeapFreeOffset) & 0x0F));
+    c[8] = 0;  // the dot, below
     c[9] = (uint8_t)(48 + MeasurementU8(kDetectedNpuOffset));
-    c[10] = (uint8_t)MeasurementS32(kCpuScoreOffset);
-    c[11] = (uint8_t)(RandomBelow(97) + (MeasurementS32(kDiskBlockRateOffset) & 0x0F));
-    for (int i = 0; i < 12; ++i) name[i] = (char)(IsNameCharacter(c[i]) ? c[i] : '_');
+    c[10] = MeasurementU8(kCpuScoreOffset);
+    for (int i = 0; i < 12; ++i) name[i] = NameCharacter(c[i]);
+    name[4] = Position5Character();
+    name[8] = '.';
+    name[11] = Position12Character();
     name[12] = 0;
+}
+
+void NextResultName(char* name)
+{
+    name[11] = Position12Character();
+    name[4] = Position5Character();
 }
 
 static DEFINE_TEXT(kExistsQuestion, "Soubor se stejnym jmenem pro vysledky jiz existuje");
 static DEFINE_TEXT(kOverwriteQuestion, "Ma byt prepsan?   A/N ?");
+
+// DOS error 5: the open was refused. A read-only file or a directory has
+// the name; any other failure found no file there.
+static const uint16_t kAccessDenied = 5;
 
 bool ConfirmOverwrite(File* probeFile)
 {
@@ -74,30 +103,35 @@ bool ConfirmOverwrite(File* probeFile)
 bool SaveResults(char* name)
 {
     BuildResultName(name);
-    TakeFileStatus();  // what the probes left pending
     File probeFile;
-    OpenFile(&probeFile, name);  // INT 21h AH=3Dh, AL=2: the existence test
-    // A file that did not open with write access counts as absent, and is
-    // then never replaced: the save fails and leaves it as it is.
-    if (TakeFileStatus() != 0) {
-        WriteResultFile(name, false);
-        return true;
+    bool replace = false;
+    for (uint8_t tries = 0;; ++tries) {
+        // The existence test: an open with read and write access; nothing
+        // is read. The status is its own, not what the probes left.
+        TakeFileStatus();
+        OpenFile(&probeFile, name);  // INT 21h AH=3Dh, AL=2
+        uint16_t status = TakeFileStatus();
+        if (status != 0 && status != kAccessDenied) break;  // no file: free
+        if (status == 0) {
+            // The first name's file is asked about; later ones are taken.
+            if (tries == 0 && ConfirmOverwrite(&probeFile)) {
+                replace = true;
+                break;
+            }
+            if (tries != 0) CloseFile(&probeFile);  // INT 21h AH=3Eh
+        }
+        // "N", or a file that may not be replaced (read-only, a directory):
+        // the results go under a name no file has. The rename into place
+        // refuses a name taken meanwhile, so no other file is replaced.
+        if (tries == kFreeNameTries) return false;
+        NextResultName(name);
     }
-    if (!ConfirmOverwrite(&probeFile)) return false;
-    WriteResultFile(name, true);
+    WriteResultFile(name, replace);
     return true;
 }
 
-static DEFINE_TEXT(kSavedMessage, "Vysledky ulozeny do souboru ");
-
-void ReportSavedName(const char* name)
+void ReportSaving(bool saved, const char* name)
 {
-    // One write, as a teletype takes a line.
-    uint8_t line[sizeof kSavedMessage.chars - 1 + 12 + 2];
-    uint16_t length = 0;
-    for (uint8_t i = 0; i < kSavedMessage.bytes[0]; ++i) line[length++] = (uint8_t)kSavedMessage.chars[i];
-    for (uint8_t i = 0; i < 12 && name[i] != 0; ++i) line[length++] = (uint8_t)name[i];
-    line[length++] = 13;
-    line[length++] = 10;
-    StdOutWrite(line, length);  // INT 21h AH=40h, handle 1
+    WriteReportLine(saved ? "Vysledky ulozeny do souboru " : "Vysledky neulozeny, zadne volne jmeno souboru",
+                    saved ? name : "", "");
 }

@@ -91,6 +91,7 @@ struct RunState {
     uint8_t cursorRow;
     uint8_t textAttribute;
     MeasurementBlock measurements;
+    uint8_t scratchFilesLeft;     // ScratchFile bits: scratch files a delete left on the disk
 };
 
 // Zero at start-up, as every static object is.

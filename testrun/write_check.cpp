@@ -4,11 +4,11 @@
 #include "platform/drive_space.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "testrun/scratch_files.h"
 
 // 12 MB, although the message speaks of 10 MB. Worked out in 32 bits: in
 // the DOS build's 16-bit int, 12 * 1024 * 1024 is 0.
 static const int32_t kRequiredFreeBytes = (int32_t)12 * 1024 * 1024;
-static const char kScratchName[] = "testrwd.tmp";
 static const uint8_t kScratchContent[] = {'P', 'O', 'K', 'U', 'S', '!'};
 static DEFINE_TEXT(kTooLittleSpace, "Na disku je mene nez 10 MB mista!");
 static DEFINE_TEXT(kCannotWrite, "Nelze zapisovat na disk!");
@@ -17,17 +17,21 @@ void FailNoWrite()
 {
     DiscardPendingKey();
     DrawBanner(40, 12, 4, kCannotWrite.bytes);
+    // Below the message, where the shell goes on after the end: the scratch
+    // file, when its delete left it on the disk.
+    SetCursor(0, 14);
+    ReportScratchFilesLeft();
     WaitUntilKeyPressed();
     ExitProcess(2);
 }
 
 // The scratch file was made but could not be written whole or closed: it is
 // closed (a DOS file is never deleted while open) and deleted, so that no
-// empty file is left; a delete that fails leaves it.
+// empty file is left; a delete that fails leaves it, and names it.
 KORVANEK_NORETURN static void RemoveScratchAndFail(File* scratch)
 {
     if (scratch->isOpen) CloseFile(scratch);  // INT 21h AH=3Eh
-    DeleteFile(kScratchName);                 // INT 21h AH=41h
+    DeleteScratchFile(kWriteCheckScratch);    // INT 21h AH=41h
     FailNoWrite();
 }
 
@@ -42,12 +46,11 @@ void CheckWriteAccess()
     File scratch;
     // A create that fails made nothing of ours (a read-only file of that
     // name stays as it was).
-    CreateFile(&scratch, kScratchName);  // INT 21h AH=3Ch
+    CreateFile(&scratch, kWriteCheckScratchName);  // INT 21h AH=3Ch
     if (TakeFileStatus() != 0) FailNoWrite();
     WriteFile(&scratch, kScratchContent, sizeof kScratchContent);  // INT 21h AH=40h
     if (TakeFileStatus() != 0) RemoveScratchAndFail(&scratch);
     CloseFile(&scratch);  // INT 21h AH=3Eh
     if (TakeFileStatus() != 0) RemoveScratchAndFail(&scratch);
-    DeleteFile(kScratchName);  // INT 21h AH=41h
-    if (TakeFileStatus() != 0) FailNoWrite();
+    if (DeleteScratchFile(kWriteCheckScratch) != 0) FailNoWrite();  // INT 21h AH=41h
 }

@@ -27,16 +27,44 @@ segment _TEXT
 ..start:
 StartUp:
         mov     ax, DGROUP
-        mov     bx, es                  ; BX: the PSP
         cli                             ; some 8088s take an interrupt right after MOV SS
         mov     ss, ax
         mov     sp, stackTop
         sti
         mov     ds, ax
 
+        ; The program needs DOS 3.0 (INT 24h's "fail" answer, INT 2Fh for
+        ; XMS): asked before any other request reaches DOS. INT 21h AH=30h
+        ; gives the major version in AL, 0 on DOS 1.x (and changes BX and
+        ; CX). An older DOS gets one line by AH=09h, which every DOS has,
+        ; and the program ends without touching the screen: by AH=4Ch with
+        ; exit code 2 from DOS 2.0 on; DOS 1.x has no exit code, so there
+        ; the end is the INT 20h at PSP:0000, reached by a far return, with
+        ; CS = PSP as INT 20h needs.
+        mov     ah, 30h
+        int     21h
+        cmp     al, 3
+        jae     dosVersionKnown
+        xchg    ax, bx                  ; BL: the major version
+        mov     dx, needsDos3
+        mov     ah, 09h                 ; INT 21h AH=09h: DS:DX, up to "$"
+        int     21h
+        cmp     bl, 2
+        jb      endOnDos1
+        mov     ax, 4C02h               ; INT 21h AH=4Ch: exit code 2
+        int     21h
+endOnDos1:
+        push    es                      ; the PSP, as DOS starts the program
+        xor     ax, ax
+        push    ax
+        retf                            ; to PSP:0000, INT 20h
+dosVersionKnown:
+        mov     bx, es                  ; BX: the PSP
+
         ; BSS is not in the file and DOS does not clear it. ES:DI over
         ; DGROUP from the BSS to the bottom of the stack.
-        mov     es, ax
+        push    ds
+        pop     es
         mov     di, bssStart
         mov     cx, stackBottom
         sub     cx, di
@@ -89,6 +117,7 @@ CriticalErrorHandler:
 
 segment _DATA
 _pspSegment:    dw 0            ; the PSP: command tail at 80h
+needsDos3:      db "Program vyzaduje DOS 3.0 nebo novejsi", 13, 10, "$"
 
 segment _BSS
 bssStart:

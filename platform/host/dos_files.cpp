@@ -286,7 +286,9 @@ uint16_t DosCommitDirectory()
 {
     BeginRequest();
     // INT 21h AH=0Dh: here the current directory, where the files are named.
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd;
+    do fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0) return DosErrorOf(errno);
     uint16_t status = Sync(fd);
     close(fd);
@@ -306,8 +308,10 @@ uint16_t DosDeleteFile(const char* name)
 {
     BeginRequest();
     struct stat status;
-    if (lstat(name, &status) == 0 && (WithoutWritePermission(status) || S_ISDIR(status.st_mode)))
-        return kAccessDenied;
+    // A missing file is "not found" also on a read-only drive, where
+    // unlink(2) would answer EROFS first.
+    if (lstat(name, &status) != 0) return NameErrorOf(name, errno);
+    if (WithoutWritePermission(status) || S_ISDIR(status.st_mode)) return kAccessDenied;
     // INT 21h AH=41h: a name, whatever it is, as DOS deletes by name
     if (unlink(name) != 0) return NameErrorOf(name, errno);
     ForgetCreatedFile(name);

@@ -247,6 +247,14 @@ bool ParseScenario(const std::string& text, const std::string& baseDirectory, Sc
         } else if (verb == "expect-description" && words.size() == 2) {
             scenario->expectsDescription = true;
             if (!Unquote(words[1], &scenario->expectedDescription)) return fail("bad text");
+        } else if (verb == "time" && words.size() == 2) {
+            ScenarioTime& t = scenario->time;
+            char end = 0;
+            if (sscanf(words[1].c_str(), "%d:%d:%d.%d%c", &t.hours, &t.minutes, &t.seconds, &t.hundredths, &end) != 4 ||
+                t.hours < 0 || t.hours > 23 || t.minutes < 0 || t.minutes > 59 || t.seconds < 0 || t.seconds > 59 ||
+                t.hundredths < 0 || t.hundredths > 99)
+                return fail("bad time: " + words[1]);
+            scenario->timeFixed = true;
         } else if (verb == "expect-exit" && words.size() == 2) {
             scenario->expectedExit = atoi(words[1].c_str());
         } else {
@@ -414,6 +422,7 @@ std::string CheckSavedLine(const Scenario& scenario, const Transcript& transcrip
     if (added.size() != 1) return std::to_string(added.size()) + " results files saved, not 1";
     const std::string& name = added[0];
     if (name.size() != kSavedNameLength) return "the results file's name " + name + " is not 12 characters";
+    if (name.find('.') != 8 || name.rfind('.') != 8) return "the results file's name " + name + " has not one dot, the ninth";
 
     std::string shownName;
     if (scenario.stdoutRedirected) {

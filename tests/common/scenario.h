@@ -15,8 +15,11 @@
 //   stdout file                standard output redirected to a file
 //   ahead KEY...               keys typed before the program starts
 //   keys KEY...                keys typed at the next key wait (one line per wait)
+//   time HH:MM:SS.hh           the time of day the PC's clock gives, fixed
+//                              (the Linux program: whole seconds, .00)
 //   expect-exit N              the exit code the scenario should end with
-//   expect-saved               the run saves a results file and names it:
+//   expect-saved               the run saves a results file and names it
+//                              (12 characters, one dot, the ninth):
 //                              "Vysledky ulozeny do souboru NAME" CR LF on
 //                              standard output, alone on the final screen
 //                              (row 0) or the redirected output's last line
@@ -48,8 +51,15 @@ struct ScenarioFile {
     bool readOnly = false;
 };
 
+// A time of day as DOS gives it (INT 21h AH=2Ch).
+struct ScenarioTime {
+    int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
 struct Scenario {
     std::string name;
+    bool timeFixed = false;
+    ScenarioTime time;
     std::string argument;
     std::vector<ScenarioFile> files;
     bool stdinRedirected = false;

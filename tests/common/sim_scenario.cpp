@@ -5,6 +5,9 @@ Transcript RunScenarioOnSim(const Scenario& scenario)
 {
     sim = SimPc{};
     sim.argument = scenario.argument;
+    if (scenario.timeFixed)
+        sim.timeOfDay = {(uint8_t)scenario.time.hours, (uint8_t)scenario.time.minutes, (uint8_t)scenario.time.seconds,
+                         (uint8_t)scenario.time.hundredths};
     for (const ScenarioFile& file : scenario.files) {
         SimFile& simFile = sim.files[file.name];
         simFile.bytes = file.bytes;

@@ -264,6 +264,59 @@ TEST(DosView, ReadOnlyFileIsShown)
     ExpectSameAsSim(scenario, run.transcript, RunScenarioOnSim(scenario));
 }
 
+// ---- the DOS version -----------------------------------------------------------
+
+// Before anything else reaches DOS the program asks its version (INT 21h
+// AH=30h): a DOS before 3.0 gets one line and the end, exit code 2 from DOS
+// 2.0 on (DOS 1.x knows no exit code), and the screen is not touched: no
+// mode set, so the line stands below what DOSBox had shown.
+TEST(DosVersion, BeforeDos3TheProgramSaysSoAndEnds)
+{
+    SKIP_WITHOUT_PROGRAM();
+    const char kLine[] = "Program vyzaduje DOS 3.0 nebo novejsi";
+    struct Case {
+        const char* version;
+        int exitCode;
+        bool refused;
+    } cases[] = {{"2 11", 2, true}, {"1 25", 0, true}, {"3 0", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+        setup.dosVersion = c.version;
+        Scenario scenario = ScenarioFromText("arg /t\nkeys Esc\n");
+        DosBoxRun run = RunScenarioInDosBox(scenario, setup);
+        ASSERT_TRUE(run.completed) << run.error;
+        const Transcript& t = run.transcript;
+        EXPECT_EQ(t.exitCode, c.exitCode);
+        EXPECT_TRUE(t.files.empty()) << "nothing written";
+        std::string screen = RenderSnapshot(t.finalScreen);
+        if (!c.refused) {
+            ASSERT_EQ(t.keyWaits.size(), 1u) << "DOS 3.0 runs the program: its menu";
+            EXPECT_EQ(screen.find(kLine), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(t.keyWaits.empty()) << RenderTranscript(t);
+        EXPECT_NE(screen.find(kLine), std::string::npos) << screen;
+        // The mode was not set again: rows of DOSBox's own text stay above the line.
+        int lineRow = -1, textRows = 0;
+        for (int row = 0; row < kScreenRows; ++row) {
+            std::string text = Row(t.finalScreen, row);
+            if (text == kLine) lineRow = row;
+            else if (lineRow < 0 && !text.empty()) ++textRows;
+        }
+        EXPECT_GE(lineRow, 1) << screen;
+        EXPECT_GE(textRows, 1) << "the screen was cleared";
+    }
+    // Redirected, the line goes to the file with its CR LF.
+    DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
+    setup.dosVersion = "2 11";
+    DosBoxRun run = RunScenarioInDosBox(ScenarioFromText("arg /t\nstdout file\n"), setup);
+    ASSERT_TRUE(run.completed) << run.error;
+    EXPECT_EQ(std::string(run.transcript.standardOutput.begin(), run.transcript.standardOutput.end()),
+              std::string(kLine) + "\r\n");
+    EXPECT_EQ(run.transcript.exitCode, 2);
+}
+
 // ---- the program-wide handlers ----------------------------------------------
 // DOSBox never raises INT 23h or INT 24h itself: the feeder does, at a key
 // wait, for the marker words of the key script.
@@ -485,7 +538,8 @@ TEST(DosTestRun, PreCheckRefusesLessThan12MegabytesFree)
     }
 }
 
-// A second test run at the same time of day builds the same name and asks.
+// A second test run at the same time of day builds the same name and asks:
+// A replaces the file, N keeps it and saves under another name.
 TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
 {
     SKIP_WITHOUT_PROGRAM();
@@ -515,25 +569,35 @@ TEST(DosTestRun, OverwriteQuestionKeepsOrReplacesTheFile)
             << RenderSnapshot(t.keyWaits[2]);
         EXPECT_NE(Row(t.keyWaits[2], 13).find("Ma byt prepsan?   A/N ?"), std::string::npos);
         std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
-        EXPECT_EQ(files.size(), 1u) << "no scratch file and no second results file" << (c.scratchThere ? " (a RESULTS.TMP was there)" : "");
+        EXPECT_EQ(files.size(), c.replaced ? 1u : 2u)
+            << "no scratch file" << (c.scratchThere ? " (a RESULTS.TMP was there)" : "");
         ASSERT_TRUE(files.count(name));
+        std::string savedName = name;
         if (c.replaced) {
             EXPECT_EQ(files[name].size(), 806u);
             EXPECT_TRUE(std::equal(files[name].begin(), files[name].begin() + 256, written.begin()))
                 << "class and description of the new run";
         } else {
             EXPECT_TRUE(files[name] == old) << "N leaves the file as it was";
+            // and saves the new results under a name no file has.
+            for (const auto& file : files)
+                if (file.first != name) savedName = file.first;
+            ASSERT_NE(savedName, name);
+            EXPECT_TRUE(std::equal(files[savedName].begin(), files[savedName].end(), written.begin()))
+                << "the new run's file under " << savedName;
         }
-        // A replace ends as the first run did, naming the file; N on a blank screen.
-        const Snapshot& saved = firstRun.run.transcript.finalScreen;
-        EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(c.replaced ? saved : WithoutSavedName(saved)));
+        // The run ends naming the file it wrote: a replace as the first run did.
+        again.expectSaved = true;
+        if (c.replaced)
+            EXPECT_EQ(RenderSnapshot(t.finalScreen), RenderSnapshot(firstRun.run.transcript.finalScreen));
+        else
+            EXPECT_EQ(CheckSavedLine(again, t), "") << RenderSnapshot(t.finalScreen);
     }
 }
 
 // The new file is written as RESULTS.TMP and renamed (INT 21h AH=56h, after
 // AH=41h when it replaces a file). What may not be replaced stays: a
-// read-only file of that name counts as absent, so AH=56h meets it and
-// refuses; a read-only RESULTS.TMP fails the create. Each ends with the
+// read-only RESULTS.TMP fails the create. Each ends with the
 // message, the key read, the screen reset and exit code 2, every file as it
 // was. (The harness makes a file read-only on the host and runs DOSBox as
 // nobody, as DOSBox 0.74 shows no DOS attribute for it.)
@@ -552,7 +616,6 @@ TEST(DosTestRun, WhatCannotBeReplacedStays)
         const char* keys;   // after the description: [answer,] the key for the message
         size_t keyWaits;
     } cases[] = {
-        {"a read-only file of that name", true, true, false, "keys \"x\"\n", 3},
         {"a read-only RESULTS.TMP", false, false, true, "keys \"x\"\n", 3},
         {"a read-only RESULTS.TMP, answer A", true, false, true, "keys \"a\"\nkeys \"x\"\n", 4},
     };
@@ -575,6 +638,29 @@ TEST(DosTestRun, WhatCannotBeReplacedStays)
         if (c.scratchFile) expected["RESULTS.TMP"] = scratch;
         EXPECT_TRUE(DosFileNames(t.files) == expected) << "every file as it was, nothing added";
     }
+}
+
+// A read-only file of that name cannot be replaced: no question, and the
+// results go under a name no file has; the file stays as it was.
+TEST(DosTestRun, AReadOnlyFileOfThatNameStaysAndTheResultsGoElsewhere)
+{
+    SKIP_WITHOUT_PROGRAM();
+    SavedRun firstRun = SaveTestRun(DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM));
+    ASSERT_EQ(firstRun.bytes.size(), 806u);
+    const std::string& name = firstRun.name;
+    std::vector<uint8_t> old(806, 0x55);
+    Scenario again = ScenarioFromText(kTestRun);
+    again.files.push_back(ScenarioFile{name, old, true});
+    again.expectSaved = true;
+    DosBoxRun run = RunProgram(again);
+    ASSERT_TRUE(run.completed) << run.error;
+    const Transcript& t = run.transcript;
+    EXPECT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.keyWaits.size(), 2u) << "no question" << RenderTranscript(t);
+    EXPECT_EQ(CheckSavedLine(again, t), "") << RenderSnapshot(t.finalScreen);
+    std::map<std::string, std::vector<uint8_t>> files = DosFileNames(t.files);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[name] == old) << "the read-only file as it was";
 }
 
 // The save's requests as the feeder saw them, from the create of the

@@ -111,6 +111,8 @@ std::string BuildRunBatch(const Scenario& scenario, const DosBoxSetup& setup, co
         lines.push_back(feeder);
         lines.push_back("if errorlevel 1 goto nofeeder");
     }
+    // DOSBox's own command: the version INT 21h AH=30h reports from here on.
+    if (!setup.dosVersion.empty()) lines.push_back("ver set " + setup.dosVersion);
     std::string command = "D:\\" + programName;
     if (!scenario.argument.empty()) command += " " + scenario.argument;
     if (scenario.stdinRedirected) command += " <D:\\IN.TXT";
@@ -484,6 +486,20 @@ DosBoxRun RunScenarioInDosBox(const Scenario& scenario, const DosBoxSetup& setup
     std::string program, feeder;
     if (!ReadBytes(setup.programPath, &program)) return fail("cannot read " + setup.programPath);
     if (withFeeder && !ReadBytes(setup.feederPath, &feeder)) return fail("cannot read " + setup.feederPath);
+    if (withFeeder && scenario.timeFixed) {
+        // The feeder's answer to INT 21h AH=2Ch: CX (hours, minutes), DX
+        // (seconds, hundredths), after its marker "TIME".
+        const std::string marker = std::string("TIME") + "\x22\x0C\x4E\x38";
+        size_t at = feeder.find(marker);
+        if (at == std::string::npos) return fail("no time of day in " + setup.feederPath);
+        const ScenarioTime& t = scenario.time;
+        feeder[at + 4] = (char)t.minutes;
+        feeder[at + 5] = (char)t.hours;
+        feeder[at + 6] = (char)t.hundredths;
+        feeder[at + 7] = (char)t.seconds;
+    } else if (!withFeeder && scenario.timeFixed) {
+        return fail("a fixed time of day needs the feeder");
+    }
     std::string programName = ToUpper(fs::path(setup.programPath).filename().string());
 
     const char* tmp = getenv("TMPDIR");

@@ -9,7 +9,8 @@
 //   D:  the harness: the program, FEEDER.COM, the key script KEYS.BIN, the
 //       snapshot file SNAP.BIN, RUN.BAT, EXIT.TXT, IN.TXT and OUT.TXT
 // and a dosbox.conf whose [autoexec] mounts them and runs D:\RUN.BAT: the
-// feeder stays resident, the program runs (with `< D:\IN.TXT` and
+// feeder stays resident (answering the scenario's time of day, if it has
+// one), the program runs (with `< D:\IN.TXT` and
 // `> D:\OUT.TXT` as the scenario asks), an `if errorlevel` ladder notes the
 // exit code, `FEEDER /D` records the final screen, `exit` ends DOSBox.
 //
@@ -60,6 +61,9 @@ struct DosBoxSetup {
     // every key wait): the transcript then holds no screens, only the exit
     // code, the files and the standard output.
     std::vector<DosBoxXKeyPress> keyPresses;
+    // "MAJOR MINOR": the DOS version the program is told (INT 21h AH=30h),
+    // by DOSBox's `ver set` before it starts. Empty: DOSBox's own (5.0).
+    std::string dosVersion;
     // The feeder records the INT 21h requests of the programs run
     // (DosBoxRun::dosRequests).
     bool traceDosRequests = false;

@@ -47,8 +47,9 @@
 // the program at its next INT 16h or INT 21h call from its own code. The
 // screen recorded at the wait is then the last one of the run.
 //
-// INT 21h AH=2Ch answers 12:34:56.78, so that a name built from the time
-// of day repeats from run to run.
+// INT 21h AH=2Ch answers 12:34:56.78 (or the time the runner puts at
+// timeMarker), so that a name built from the time of day repeats from run
+// to run.
 //
 // Request trace (/T): the last 128 INT 21h requests of the programs that
 // run, the feeder's own and those that do not return (AH=00h, 31h, 4Bh,
@@ -439,10 +440,16 @@ DosHook:
         popw    %bp
         jae     13b
         jmp     EndProgram
-8:      movw    $0x0C22, %cx            // AH=2Ch: CH = 12 h, CL = 34 min
-        movw    $0x384E, %dx            // DH = 56 s, DL = 78 hundredths
+8:      movw    %cs:timeCx, %cx         // AH=2Ch: CH hours, CL minutes
+        movw    %cs:timeDx, %dx         // DH seconds, DL hundredths
         xorb    %al, %al
         iret
+
+// The time of day AH=2Ch answers: 12:34:56.78. The test runner puts a
+// scenario's own time here in its copy of FEEDER.COM, found by the marker.
+timeMarker:     .ascii "TIME"
+timeCx:         .word 0x0C22
+timeDx:         .word 0x384E
 
 // A recorded request: DOS answers it, then its AX and FLAGS complete the
 // record, and the caller gets DOS's flags.

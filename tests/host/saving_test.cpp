@@ -242,9 +242,6 @@ TEST_F(SmallDrive, WhatCannotBeReplacedStays)
         std::function<void(SmallDrive*)> change;
         size_t keyWaits;                          // menu, description, [question,] message
     } cases[] = {
-        // rename(2) would replace it: the program must not.
-        {"a read-only file of that name: no question",
-         [](SmallDrive* t) { chmod(t->Path(t->name).c_str(), 0444); }, -1, nullptr, 3},
         {"a read-only results.tmp",
          [](SmallDrive* t) {
              ASSERT_TRUE(WriteText(t->Path(kScratch), "not ours"));
@@ -290,6 +287,31 @@ TEST_F(SmallDrive, WhatCannotBeReplacedStays)
         chmod(Path(name).c_str(), 0644);
         ASSERT_TRUE(WriteText(Path(name), std::string(oldFile.begin(), oldFile.end())));
     }
+}
+
+// A read-only file of that name is kept (rename(2) would replace it) and
+// no question is asked: the results go under a name no file has.
+TEST_F(SmallDrive, AReadOnlyFileOfThatNameStaysAndTheResultsGoElsewhere)
+{
+    SaveFirstFile();
+    ASSERT_FALSE(name.empty());
+    ASSERT_EQ(chmod(Path(name).c_str(), 0444), 0);
+    ino_t oldInode = InodeOf(Path(name));
+    HostRun run = Run("second", {});
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 0);
+    EXPECT_EQ(run.transcript.keyWaits.size(), 2u) << "no question";
+    std::map<std::string, std::vector<uint8_t>> files = FilesOf(run);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[name] == oldFile) << "the old file byte for byte";
+    EXPECT_EQ(InodeOf(Path(name)), oldInode);
+    std::string second;
+    for (const auto& file : files)
+        if (file.first != name) second = file.first;
+    EXPECT_EQ(std::string(files[second].begin() + 2, files[second].begin() + 8), "second");
+    EXPECT_TRUE(IsSavedNameScreen(run.transcript.finalScreen, second)) << RenderSnapshot(run.transcript.finalScreen);
+    ExpectNoScratchFiles(run);
+    chmod(Path(name).c_str(), 0644);
 }
 
 // The drive fills while the disk probe copies (another program writes there

@@ -52,7 +52,18 @@ TEST_P(HostMatchesSim, SameTranscript)
     uint16_t bellsBefore = textScreen.bellsRung;
     Transcript sim = RunScenarioOnSim(scenario);
     int simBells = (uint16_t)(textScreen.bellsRung - bellsBefore);
-    HostRun host = RunScenarioOnHost(scenario);
+    HostRunOptions options;
+    if (scenario.timeFixed) {
+        // libfaketime holds the clock at the scenario's time, in whole seconds.
+        if (std::string(KORVANEK_FAKETIME_LIBRARY).empty()) GTEST_SKIP() << "libfaketime not found (package faketime)";
+        ASSERT_EQ(scenario.time.hundredths, 0) << "the Linux program's clock is held in whole seconds";
+        char fakeTime[64];
+        snprintf(fakeTime, sizeof fakeTime, "FAKETIME=2026-01-01 %02d:%02d:%02d", scenario.time.hours,
+                 scenario.time.minutes, scenario.time.seconds);
+        options.environment = {fakeTime, "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                               std::string("LD_PRELOAD=") + KORVANEK_FAKETIME_LIBRARY};
+    }
+    HostRun host = RunScenarioOnHost(scenario, options);
     ASSERT_EQ(host.fault, "") << RenderTranscript(host.transcript);
 
     EXPECT_EQ(host.transcript.exitCode, scenario.expectedExit);

@@ -2,6 +2,8 @@
 // the real probes of this machine and the saved results file, the question
 // before a file is replaced, and the ways out that save nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fstream>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include "tests/host/e2e_helpers.h"
@@ -231,7 +233,7 @@ void ExpectOverwriteQuestion(const Snapshot& screen)
     EXPECT_EQ(SnapshotAttribute(screen, 40, 13), 14);
 }
 
-TEST_F(FrozenClock, SecondRunAsksAndNKeepsTheFileAReplacesIt)
+TEST_F(FrozenClock, SecondRunAsksNKeepsBothFilesAReplacesIt)
 {
     HostRun first = RunWithDescription("first", "");
     ASSERT_EQ(first.fault, "");
@@ -248,10 +250,17 @@ TEST_F(FrozenClock, SecondRunAsksAndNKeepsTheFileAReplacesIt)
     EXPECT_EQ(kept.transcript.exitCode, 0);
     ASSERT_EQ(kept.transcript.keyWaits.size(), 3u) << RenderTranscript(kept.transcript);
     ExpectOverwriteQuestion(kept.transcript.keyWaits[2]);
-    ASSERT_EQ(kept.transcript.files.size(), 1u) << "saved under another name";
+    // N keeps the file and saves the new results under a name no file has.
+    ASSERT_EQ(kept.transcript.files.size(), 2u) << "the first file and the second run's";
     EXPECT_EQ(kept.transcript.files[name], firstFile);
-    EXPECT_TRUE(IsBlankMode3Screen(kept.transcript.finalScreen));
+    std::string second;
+    for (const auto& file : kept.transcript.files)
+        if (file.first != name) second = file.first;
+    ASSERT_EQ(kept.transcript.files[second].size(), kResultFileBytes);
+    EXPECT_EQ(Description(kept.transcript.files[second]), "second");
+    EXPECT_TRUE(IsSavedNameScreen(kept.transcript.finalScreen, second)) << RenderSnapshot(kept.transcript.finalScreen);
     ExpectNoScratchFiles(kept);
+    unlink((folder.run + "/" + second).c_str());
 
     HostRun replaced = RunWithDescription("third", "\"a\"");
     ASSERT_EQ(replaced.fault, "");
@@ -263,6 +272,33 @@ TEST_F(FrozenClock, SecondRunAsksAndNKeepsTheFileAReplacesIt)
     EXPECT_EQ(Description(replaced.transcript.files[name]), "third");
     ExpectNoScratchFiles(replaced);
     ExpectTerminalUntouched(replaced);
+}
+
+// A scratch file that the disk probe cannot remove (a read-only infiled.tmp
+// that was there before: its create and its delete are refused): the run
+// goes on and saves, and the line after the saved one names it.
+TEST_F(FrozenClock, AScratchFileThatStaysIsNamedAfterTheSave)
+{
+    const std::string path = folder.run + "/infiled.tmp";
+    {
+        std::ofstream out(path);
+        out << "keep";
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    HostRun run = RunWithDescription("kept", "");
+    chmod(path.c_str(), 0644);
+    ASSERT_EQ(run.fault, "");
+    EXPECT_EQ(run.transcript.exitCode, 0);
+    ASSERT_EQ(ResultFiles(run).size(), 1u);
+    std::string name = ResultFiles(run)[0];
+    EXPECT_EQ(std::string(run.transcript.files["infiled.tmp"].begin(), run.transcript.files["infiled.tmp"].end()),
+              "keep");
+    EXPECT_EQ(run.transcript.files.count("outfiled.tmp"), 0u);
+    const Snapshot& screen = run.transcript.finalScreen;
+    EXPECT_EQ(RowText(screen, 0, 0, 40), (std::string(kSavedLinePrefix) + name).substr(0, 40));
+    EXPECT_EQ(RowText(screen, 1, 0, 31), "Soubor infiled.tmp nelze smazat") << RenderSnapshot(screen);
+    EXPECT_EQ(screen.cursorRow, 2);
+    ExpectTerminalUntouched(run);
 }
 
 }  // namespace

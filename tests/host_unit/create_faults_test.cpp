@@ -1,7 +1,7 @@
 // What the Linux file layer leaves when a system call fails inside a DOS
 // request, and what the umask may do to a file it creates. The calls that
-// follow the open of a create (fstat, fchmod, ftruncate, fcntl) and fsync
-// are wrapped at link time (-Wl,--wrap, see CMakeLists.txt): a test arms one
+// follow the open of a create (fstat, fchmod, ftruncate, fcntl), fsync and
+// open itself are wrapped at link time (-Wl,--wrap, see CMakeLists.txt): a test arms one
 // of them to fail once, every other call goes through.
 #include <gtest/gtest.h>
 #include <errno.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class Call { kNone, kFstat, kFchmod, kFtruncate, kFcntl, kFsync };
+enum class Call { kNone, kFstat, kFchmod, kFtruncate, kFcntl, kFsync, kOpen };
 
 struct ArmedFault {
     Call call = Call::kNone;
@@ -45,6 +45,7 @@ int __real_fchmod(int fd, mode_t mode);
 int __real_ftruncate(int fd, off_t length);
 int __real_fcntl(int fd, int command, ...);
 int __real_fsync(int fd);
+int __real_open(const char* path, int flags, ...);
 
 int __wrap_fstat(int fd, struct stat* status) { return Hit(Call::kFstat) ? -1 : __real_fstat(fd, status); }
 int __wrap_fchmod(int fd, mode_t mode) { return Hit(Call::kFchmod) ? -1 : __real_fchmod(fd, mode); }
@@ -56,6 +57,14 @@ int __wrap_fcntl(int fd, int command, ...)
     long argument = va_arg(arguments, long);  // the layer passes an int or nothing
     va_end(arguments);
     return Hit(Call::kFcntl) ? -1 : __real_fcntl(fd, command, argument);
+}
+int __wrap_open(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(arguments, int) : 0;
+    va_end(arguments);
+    return Hit(Call::kOpen) ? -1 : __real_open(path, flags, mode);
 }
 int __wrap_fsync(int fd)
 {
@@ -239,6 +248,16 @@ TEST_F(CreateFaults, CommitsSyncTheFileAndTheCurrentDirectory)
     }
     armed = ArmedFault{Call::kFsync, 1, EINTR};
     EXPECT_EQ(DosCommitFile(handle), 0) << "a signal: tried again";
+    // The directory's open, before its fsync: a signal is tried again too,
+    // another error fails the request.
+    for (const Case& c : {Case{EINTR, 0}, Case{EACCES, 5}}) {
+        SCOPED_TRACE(c.error);
+        fsyncCalls = 0;
+        armed = ArmedFault{Call::kOpen, 1, c.error};
+        EXPECT_EQ(DosCommitDirectory(), c.status);
+        EXPECT_EQ(armed.call, Call::kNone) << "the open met the fault";
+        EXPECT_EQ(fsyncCalls, c.status == 0 ? 1 : 0);
+    }
     EXPECT_EQ(DosCloseFile(handle), 0);
     EXPECT_EQ(DosCommitFile(handle), 6) << "a handle that is not open";
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The files' dates in UTC, whatever the machine's zone (the programs run get it too).
+const bool kInUtc = (setenv("TZ", "UTC0", 1), tzset(), true);
+
 MachineRecord Machine(const ResultBytes& file, const std::string& path)
 {
     MachineRecord record;
@@ -53,7 +56,9 @@ std::vector<MachineRecord> TwoMachines()
         .S32(layout::kCpuScore, -7)
         .NoModes()
         .Mode(0x108);
-    return {Machine(ResultBytes(), "lab/P133.RES"), Machine(edge, "lab/EDGE.RES")};
+    MachineRecord saved = Machine(ResultBytes(), "lab/P133.RES");
+    saved.fileTime = 1798898592;  // 2027-01-02 14:03:12 UTC
+    return {saved, Machine(edge, "lab/EDGE.RES")};
 }
 
 std::string Table(const Report& report)
@@ -132,17 +137,20 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
         "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Velikost pameti XMS",
         "Velikost konvencni pameti", "Velikost VRAM", "Verze VESA BIOSu", "Vyrobce VGA / BIOS", "Video rezimy VESA",
         "Kapacita aktualniho disku", "Volne misto na HDD", "Prenosova rychlost HDD po bytech",
-        "Prenosova rychlost HDD po KB"};
+        "Prenosova rychlost HDD po KB", "Datum souboru"};
     EXPECT_EQ(cells.headings, headings);
     ASSERT_EQ(cells.rows.size(), 2u);
+    // Thousands apart by a narrow no-break space, rates in the unit their size calls for.
     std::vector<std::string> first = {"lab/P133.RES", "P133, 64 MB RAM", "Pentium 1-4", "80386 a vyssi",
-                                      "1242778 jednotek", "15168 kB", "640 kB", "2048 kB", "2.0",
-                                      "S3 Incorporated. Trio64", "2/17", "1015 MB", "251 MB", "32768 B/s",
-                                      "5242880 B/s"};
-    // Codes without a name show nothing, -1 bytes is 0 MB and 0110h is 1.16, as on the viewer.
-    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65535 kB", "0 kB",
-                                     "-2147483648 kB", "1.16", "", "0/17", "0 MB", "1 MB", "2147483647 B/s",
-                                     "-"};  // a rate of 0 was not measured
+                                      "1\u202F242\u202F778 jednotek", "15\u202F168 kB", "640 kB", "2\u202F048 kB",
+                                      "2.0", "S3 Incorporated. Trio64", "2/17", "1\u202F015 MB", "251 MB",
+                                      "32.0 KB/s", "5.00 MB/s", "2027-01-02 14:03"};
+    // Codes without a name show nothing and 0110h is 1.16, as on the viewer; a
+    // capacity of -1 is DOS's answer for an invalid drive.
+    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65\u202F535 kB", "0 kB",
+                                     "-2\u202F147\u202F483\u202F648 kB", "1.16", "", "0/17", "neplatny", "1 MB",
+                                     "2\u202F048 MB/s", "-",  // a rate of 0 was not measured
+                                     "1970-01-01 00:00"};
     EXPECT_EQ(cells.rows[0], first);
     EXPECT_EQ(cells.rows[1], edge);
 }
@@ -153,9 +161,9 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
                                       "ref/REF.RES");
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(cells.rows.size(), 2u);
-    EXPECT_EQ(cells.rows[0][4], "1242778 jednotek (2.4x)");
-    EXPECT_EQ(cells.rows[0][13], "32768 B/s (-)") << "a zero reference rate gives no ratio";
-    EXPECT_EQ(cells.rows[0][14], "5242880 B/s (1.0x)");
+    EXPECT_EQ(cells.rows[0][4], "1\u202F242\u202F778 jednotek (2.4x)");
+    EXPECT_EQ(cells.rows[0][13], "32.0 KB/s (-)") << "a zero reference rate gives no ratio";
+    EXPECT_EQ(cells.rows[0][14], "5.00 MB/s (1.0x)");
     EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
     EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
@@ -233,8 +241,10 @@ TEST(ReportTable, ForATerminalWidthTheColumnsComeInBandsThatFitIt)
         EXPECT_EQ(headings, whole.headings) << width;
         for (size_t r = 0; r < machines.size(); ++r) {
             EXPECT_EQ(bands[0].rows[r][0], files[r]);
-            EXPECT_EQ(std::vector<std::string>(rows[r]), std::vector<std::string>(whole.rows[r].begin() + 1,
-                                                                                   whole.rows[r].end()))
+            // Nothing cut: the cells whole, as the line-per-machine table would cut them.
+            std::vector<std::string> texts;
+            for (const ReportCell& cell : ReportCells(report, r)) texts.push_back(cell.text);
+            EXPECT_EQ(std::vector<std::string>(rows[r]), std::vector<std::string>(texts.begin() + 1, texts.end()))
                 << "row " << r << " at width " << width;
         }
     }
@@ -374,7 +384,9 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text, char sepa
 std::string Csv(const Report& report, char separator = ',')
 {
     std::string out;
-    WriteCsv(report, &out, separator);
+    CsvOptions options;
+    options.separator = separator;
+    WriteCsv(report, &out, options);
     return out;
 }
 
@@ -384,17 +396,22 @@ TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     std::vector<std::vector<std::string>> records = ReadCsv(text);
+    // Each class code with its name beside it; the file's date in ISO 8601.
     std::vector<std::string> heading = {
-        "file", "selectedCpuClass", "machineDescription", "vesaModeFlags", "detectedCpu", "detectedNpu",
-        "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb", "vesaOemName",
-        "vesaVersion", "diskCapacity", "diskFree", "diskByteRate", "diskBlockRate", "cpuScore"};
+        "file", "fileDate", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
+        "detectedCpu", "detectedCpuName", "detectedNpu", "detectedNpuName", "xmsTotalKb", "xmsLargestKb",
+        "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb", "vesaOemName", "vesaVersion", "diskCapacity",
+        "diskFree", "diskByteRate", "diskBlockRate", "cpuScore"};
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0], heading);
-    std::vector<std::string> first = {"lab/P133.RES", "4", "P133, 64 MB RAM", "0x101 0x103", "2", "0", "15168",
+    // Exact numbers, never grouped or scaled.
+    std::vector<std::string> first = {"lab/P133.RES", "2027-01-02T14:03:12+00:00", "4", "Pentium 1-4",
+                                      "P133, 64 MB RAM", "0x101 0x103", "2", "80386 a vyssi", "0", "8087", "15168",
                                       "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
                                       "1065287680", "264175616", "32768", "5242880", "1242778"};
-    std::vector<std::string> edge = {"lab/EDGE.RES", "0", "", "0x108", "3", "0", "65535", "15168", "0", "32768",
-                                     "32768", "-2147483648", "", "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
+    std::vector<std::string> edge = {"lab/EDGE.RES", "1970-01-01T00:00:00+00:00", "0", "", "", "0x108", "3", "",
+                                     "0", "8087", "65535", "15168", "0", "32768", "32768", "-2147483648", "",
+                                     "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
     EXPECT_EQ(records[1], first);
     EXPECT_EQ(records[2], edge);
     EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
@@ -406,7 +423,7 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
                                       "REF.RES");
     std::vector<std::vector<std::string>> records = ReadCsv(Csv(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(records.size(), 3u);
-    ASSERT_EQ(records[0].size(), 22u);
+    ASSERT_EQ(records[0].size(), 26u);
     EXPECT_EQ(std::vector<std::string>(records[0].end() - 3, records[0].end()),
               (std::vector<std::string>{"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"}));
     EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
@@ -430,7 +447,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
     ASSERT_TRUE(machines.is_array());
     ASSERT_EQ(machines.size(), 2u);
     nlohmann::json expected = nlohmann::json::parse(R"({
-        "file": "lab/P133.RES",
+        "file": "lab/P133.RES", "fileDate": "2027-01-02T14:03:12+00:00",
         "selectedCpuClass": 4, "selectedCpuClassName": "Pentium 1-4",
         "machineDescription": "P133, 64 MB RAM",
         "vesaModeFlags": [257, 259], "standardVesaModes": ["640x480x256", "800x600x256"],
@@ -460,7 +477,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
     nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(text)["machines"];
     for (auto it = ordered[0].begin(); it != ordered[0].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
-                        "file", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
+                        "file", "fileDate", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
                         "standardVesaModes", "detectedCpu", "detectedCpuName", "detectedNpu", "detectedNpuName",
                         "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb",
                         "vesaOemName", "vesaVersion", "vesaVersionText", "diskCapacity", "diskFree", "diskByteRate",
@@ -555,9 +572,10 @@ TEST(ReportSummary, TableBlockAfterTheMachines)
     EXPECT_EQ(groups.headings[0], "Udany typ CPU");
     EXPECT_EQ(groups.headings[1], "Pocet stroju");
     EXPECT_EQ(groups.headings[2], "Vykon hlavniho procesoru min");
-    EXPECT_EQ(groups.rows[0], (std::vector<std::string>{"80286 a nizsi", "2", "900 jednotek", "1000.5 jednotek",
-                                                         "1101 jednotek", "2000 B/s", "2000 B/s", "2000 B/s",
-                                                         "90000 B/s", "100000 B/s", "110000 B/s"}));
+    EXPECT_EQ(groups.rows[0], (std::vector<std::string>{"80286 a nizsi", "2", "900 jednotek",
+                                                         "1\u202F000.5 jednotek", "1\u202F101 jednotek", "1.95 KB/s",
+                                                         "1.95 KB/s", "1.95 KB/s", "87.9 KB/s", "97.7 KB/s",
+                                                         "107 KB/s"}));
     EXPECT_EQ(groups.rows[1][5], "-") << "no rate measured in the group";
     // Without --group-by, one block for the whole set.
     EXPECT_NE(Table(FourMachines("")).find("\nSouhrn vsech stroju\n"), std::string::npos);
@@ -628,12 +646,14 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     EXPECT_EQ(table.headings, (std::vector<std::string>{"Vykon hlavniho procesoru (pomer)", "Zjisteny typ NPU",
                                                         "Volna konvencni pamet", "Soubor",
                                                         "Vykon hlavniho procesoru", "Nejvetsi blok pameti XMS"}));
-    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1242778 jednotek",
-                                                       "15168 kB"}))
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1\u202F242\u202F778 jednotek",
+                                                       "15\u202F168 kB"}))
         << "a ratio with a column of its own is not repeated in its figure's cell";
     std::vector<std::vector<std::string>> csv = ReadCsv(Csv(report));
-    EXPECT_EQ(csv[0], report.columns);
-    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "32768", "lab/P133.RES", "1242778", "15168"}));
+    EXPECT_EQ(csv[0], (std::vector<std::string>{"cpuScoreRatio", "detectedNpu", "detectedNpuName", "heapFree", "file",
+                                                "cpuScore", "xmsLargestKb"}))
+        << "a code is followed by its name";
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "8087", "32768", "lab/P133.RES", "1242778", "15168"}));
     std::string json;
     WriteJson(report, &json);
     nlohmann::ordered_json machine = nlohmann::ordered_json::parse(json)["machines"][0];
@@ -645,7 +665,101 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     // Without a choice the figure's cell carries its ratio.
     report.columns.clear();
     text = Table(report);
-    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1242778 jednotek (2.0x)");
+    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1\u202F242\u202F778 jednotek (2.0x)");
+}
+
+// A spreadsheet opening the CSV would run a text that starts like a
+// formula: by default it gets a leading "'"; raw CSV keeps every byte, and
+// numbers (a negative one too) are never touched.
+TEST(ReportCsv, TextsThatStartLikeAFormulaGetAQuoteUnlessRaw)
+{
+    const struct {
+        std::string description;
+        std::string shown;  // the CSV field by default
+    } cases[] = {
+        {"=HYPERLINK(\"http://x.cz\";\"klik\")", "'=HYPERLINK(\"http://x.cz\";\"klik\")"},
+        {"+SUM(A1:A9)", "'+SUM(A1:A9)"},
+        {"-2", "'-2"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"Pentium =1+1", "Pentium =1+1"},
+        {" =1+1", " =1+1"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        MachineRecord machine = Machine(ResultBytes().Description(c.description).Oem(c.description)
+                                            .S32(layout::kCpuScore, -7).S32(layout::kVideoMemoryKb, INT32_MIN),
+                                        c.description.empty() ? "=cmd.RES" : "lab/P.RES");
+        Report report = ReportOf({machine});
+        std::vector<std::vector<std::string>> records = ReadCsv(Csv(report));
+        ASSERT_EQ(records.size(), 2u) << c.description;
+        const std::vector<std::string>& names = records[0];
+        auto field = [&](const std::vector<std::vector<std::string>>& csv, const char* name) {
+            return csv[1][std::find(names.begin(), names.end(), name) - names.begin()];
+        };
+        EXPECT_EQ(field(records, "machineDescription"), c.shown);
+        EXPECT_EQ(field(records, "vesaOemName"), c.shown);
+        EXPECT_EQ(field(records, "cpuScore"), "-7") << "a negative number is a number";
+        EXPECT_EQ(field(records, "videoMemoryKb"), "-2147483648");
+        if (c.description.empty()) EXPECT_EQ(field(records, "file"), "'=cmd.RES") << "a file's name too";
+
+        CsvOptions raw;
+        raw.raw = true;
+        std::string text;
+        WriteCsv(report, &text, raw);
+        std::vector<std::vector<std::string>> exact = ReadCsv(text);
+        EXPECT_EQ(field(exact, "machineDescription"), c.description) << "--csv-raw keeps the bytes";
+        if (c.description.empty()) EXPECT_EQ(field(exact, "file"), "=cmd.RES");
+    }
+    // A tab or a CR cannot start a decoded text (they are CP437 glyphs), but would be one too.
+    for (const char* text : {"\tx", "\rx", "=", "+", "-", "@"}) EXPECT_TRUE(StartsLikeFormula(text)) << text;
+    for (const char* text : {"", "x=1", " -1", "0x101 0x103", "2027-01-02T14:03:12+01:00"})
+        EXPECT_FALSE(StartsLikeFormula(text)) << text;
+}
+
+TEST(ReportNumbers, ThousandsGroupedAndRatesInTheUnitTheirSizeCallsFor)
+{
+    const std::string thin = "\u202F";  // a narrow no-break space, one cell wide
+    const struct {
+        double value;
+        int decimals;
+        std::string text;
+    } grouped[] = {
+        {0, 0, "0"},
+        {999, 0, "999"},
+        {1000, 0, "1" + thin + "000"},
+        {-1000, 0, "-1" + thin + "000"},
+        {-999, 0, "-999"},
+        {1242778, 0, "1" + thin + "242" + thin + "778"},
+        {-2147483648.0, 0, "-2" + thin + "147" + thin + "483" + thin + "648"},
+        {1000.5, 1, "1" + thin + "000.5"},
+        {123456.25, 2, "123" + thin + "456.25"},
+    };
+    for (const auto& c : grouped) EXPECT_EQ(GroupedNumber(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(DisplayWidth(GroupedNumber(1242778, 0)), 9u);
+
+    const struct {
+        double bytesPerSecond;
+        std::string text;
+    } rates[] = {
+        {1, "1 B/s"},
+        {-5, "-5 B/s"},  // a damaged file's number, as it is
+        {512.5, "512.5 B/s"},  // a median between two
+        {1023, "1" + thin + "023 B/s"},
+        {1024, "1.00 KB/s"},
+        {2000, "1.95 KB/s"},
+        {10234, "9.99 KB/s"},
+        {10235, "10.0 KB/s"},
+        {32768, "32.0 KB/s"},
+        {102400, "100 KB/s"},
+        {1047552, "1" + thin + "023 KB/s"},
+        {1048575, "1.00 MB/s"},  // not "1 024 KB/s"
+        {5242880, "5.00 MB/s"},
+        {10485760, "10.0 MB/s"},
+        {2147483647, "2" + thin + "048 MB/s"},
+    };
+    for (const auto& c : rates) EXPECT_EQ(RateText(c.bytesPerSecond), c.text) << c.bytesPerSecond;
 }
 
 TEST(ReportCsv, AnotherSeparatorQuotesFieldsThatHoldIt)
@@ -728,15 +842,84 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     EXPECT_EQ(data["labels"], nlohmann::json::array({"P133, 64 MB RAM", "lab/EDGE.RES"}));
     // A disk rate of 0 was not measured: a dash in the table, no bar, no number.
     int blockRate = ColumnOfSortField(Report(), "diskBlockRate");
-    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s", "-"}));
+    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5.00 MB/s", "-"}));
     ASSERT_EQ(data["charts"].size(), 3u);
-    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s", "nezmereno"}));
+    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5.00 MB/s", "nezmereno"}));
     EXPECT_GT(data["charts"][2]["bars"][0], 50);
     EXPECT_EQ(data["charts"][2]["bars"][1], -1);
     EXPECT_EQ(data["charts"][2]["order"], nlohmann::json::array({0}));
     // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
-    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1242778 jednotek", "-7 jednotek"}));
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1\u202F242\u202F778 jednotek", "-7 jednotek"}));
     EXPECT_EQ(data["charts"][0]["bars"][1], -1);
+}
+
+// Without a width (a file, a pipe) each machine is one line, and a text
+// longer than its column's share is cut in the middle: one long description
+// does not make every line as wide. CSV and JSON keep the whole text.
+TEST(ReportTable, WithoutAWidthALongTextIsCutInTheMiddle)
+{
+    std::string longest = "Skolni ucebna";
+    while (longest.size() < 240) longest += " informatiky";
+    longest += ", PC 14";  // what tells the machines apart, at the end
+    std::string wide;  // 22 wide characters, 44 cells
+    for (int i = 0; i < 11; ++i) wide += "\u4E2D\u6587";
+    const std::string forty(40, 'x');
+    std::string path = "lab";
+    while (path.size() < 60) path += "/podadresar";
+    path += "/0V7_482_.0AE";
+    std::vector<MachineRecord> machines = {Machine(ResultBytes().Description(longest), "lab/A.RES"),
+                                           Machine(ResultBytes().Description(forty), path)};
+    Report report = ReportOf(machines);
+    report.columns = {"file", "machineDescription", "cpuScore"};
+    std::string table = Table(report);
+    TableCells cells = ReadTable(table);
+    ASSERT_EQ(cells.rows.size(), 2u) << table;
+    const struct {
+        size_t row;
+        std::string description, file;
+    } cases[] = {
+        {0, "Skolni ucebna inform\u2026 informatiky, PC 14", "lab/A.RES"},
+        {1, forty, path.substr(0, 20) + "\u2026" + path.substr(path.size() - 19)},  // 40 cells fit whole
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cells.rows[c.row][1], c.description) << c.row;
+        EXPECT_LE(DisplayWidth(cells.rows[c.row][1]), 40u);
+        EXPECT_EQ(cells.rows[c.row][0], c.file) << c.row;
+    }
+    // Wide characters by the cells they take: 20 and 18, with the "…" 39 of 40.
+    const std::string wideCut = "\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u2026"
+                                "\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587\u4E2D\u6587";
+    for (const std::string& line : Lines(table)) EXPECT_LE(DisplayWidth(line), 40u + 2 + 40 + 2 + 20) << line;
+    Report wideReport = ReportOf({Machine(ResultBytes().Description("B"), wide)});
+    wideReport.columns = report.columns;
+    std::string wideTable = Table(wideReport);
+    EXPECT_EQ(Lines(wideTable)[3].rfind(wideCut + "  B  ", 0), 0u) << wideTable;
+    EXPECT_EQ(ReadCsv(Csv(report))[1][1], longest) << "CSV keeps the whole text";
+    EXPECT_EQ(Json(report)[0]["machineDescription"], longest);
+}
+
+// The page says what it was made from: its title, when, the files read and
+// skipped; an invalid drive is said to be one.
+TEST(ReportHtml, SaysWhatItWasMadeFrom)
+{
+    Report report = ReportOf(TwoMachines());
+    report.title = "Ucebna <3> & \"lab\"";
+    report.madeTime = 1798898592;
+    report.filesRead = 2;
+    report.pathsSkipped = 1;
+    std::string page = Html(report);
+    EXPECT_NE(page.find("<title>Ucebna &lt;3&gt; &amp; &quot;lab&quot;</title>"), std::string::npos) << page.substr(0, 900);
+    EXPECT_NE(page.find("<h1>Ucebna &lt;3&gt; &amp; &quot;lab&quot;</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"made\">Vytvoreno 2027-01-02 14:03 +00:00 z 2 prectenych souboru, preskoceno: 1.</p>"),
+              std::string::npos);
+    report.title.clear();
+    EXPECT_NE(Html(report).find("<h1>Vysledky mereni</h1>"), std::string::npos) << "no title: the viewer's";
+
+    nlohmann::json data = PageData(page);
+    int capacity = ColumnOfSortField(Report(), "diskCapacity"), date = ColumnOfSortField(Report(), "fileDate");
+    EXPECT_EQ(data["cells"][capacity]["texts"], nlohmann::json::array({"1\u202F015 MB", "neplatny"}));
+    EXPECT_EQ(data["cells"][date]["texts"], nlohmann::json::array({"2027-01-02 14:03", "1970-01-01 00:00"}));
+    EXPECT_EQ(data["cells"][date]["numbers"], nlohmann::json::array({1798898592, 0})) << "sorted by the time";
 }
 
 TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
@@ -745,11 +928,11 @@ TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
     nlohmann::json data = PageData(Html(ReportOf(TwoMachines(), &reference)));
     ASSERT_FALSE(data.is_null());
     int blockRate = ColumnOfSortField(Report(), "diskBlockRate"), cpu = ColumnOfSortField(Report(), "cpuScore");
-    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "-"}));
-    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1242778 jednotek (2.4x)");
-    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5242880 B/s (1.0x)", "nezmereno"}));
+    EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5.00 MB/s (1.0x)", "-"}));
+    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1\u202F242\u202F778 jednotek (2.4x)");
+    EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5.00 MB/s (1.0x)", "nezmereno"}));
     EXPECT_EQ(data["reference"], -1) << "the reference file is not among the rows";
-    EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517824 jednotek).");
+    EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517\u202F824 jednotek).");
 }
 
 // ---- hostile bytes ------------------------------------------------------------
@@ -796,15 +979,15 @@ TEST(ReportHostileBytes, CsvAndJsonGiveTheTextsBackWhole)
     for (size_t i = 0; i < machines.size(); ++i) {
         std::vector<uint8_t> description(machines[i].bytes + 2, machines[i].bytes + 2 + machines[i].bytes[1]);
         std::vector<uint8_t> oem(machines[i].bytes + 529, machines[i].bytes + 529 + machines[i].bytes[528]);
-        ASSERT_EQ(records[i + 1].size(), 19u) << "record " << i;
+        ASSERT_EQ(records[i + 1].size(), 23u) << "record " << i;
         EXPECT_EQ(records[i + 1][0], SafeText(machines[i].path));
-        EXPECT_EQ(records[i + 1][2], Cp437ToUtf8(description));
-        EXPECT_EQ(records[i + 1][12], Cp437ToUtf8(oem));
+        EXPECT_EQ(records[i + 1][4], Cp437ToUtf8(description));
+        EXPECT_EQ(records[i + 1][16], Cp437ToUtf8(oem));
         EXPECT_EQ(objects[i]["machineDescription"], Cp437ToUtf8(description));
         EXPECT_EQ(objects[i]["vesaOemName"], Cp437ToUtf8(oem));
         EXPECT_EQ(objects[i]["file"], SafeText(machines[i].path));
     }
-    EXPECT_EQ(records[1][12], "\u266a\u25d9\"quoted\",\\end\\");
+    EXPECT_EQ(records[1][16], "\u266a\u25d9\"quoted\",\\end\\");
 }
 
 TEST(ReportHostileBytes, PageHoldsTheirMarkupOnlyAsText)
@@ -925,9 +1108,9 @@ TEST(ReportHostileBytes, RecordTextBytesAtTheControlRangesEdgesAreTheirGlyphs)
         const std::string shown = std::string("a") + c.shown + "b";
         Formats out = AllFormats(ReportOf({Machine(ResultBytes().Description(text).Oem(text), "lab/P.RES")}));
         ASSERT_EQ(out.csvRecords.size(), 2u) << (int)c.byte;
-        ASSERT_EQ(out.csvRecords[1].size(), 19u) << (int)c.byte;
-        EXPECT_EQ(out.csvRecords[1][2], shown) << (int)c.byte << " in the CSV description";
-        EXPECT_EQ(out.csvRecords[1][12], shown) << (int)c.byte << " in the CSV OEM text";
+        ASSERT_EQ(out.csvRecords[1].size(), 23u) << (int)c.byte;
+        EXPECT_EQ(out.csvRecords[1][4], shown) << (int)c.byte << " in the CSV description";
+        EXPECT_EQ(out.csvRecords[1][16], shown) << (int)c.byte << " in the CSV OEM text";
         EXPECT_EQ(out.jsonObjects[0]["machineDescription"], shown) << (int)c.byte;
         EXPECT_EQ(out.jsonObjects[0]["vesaOemName"], shown) << (int)c.byte;
         EXPECT_NE(out.table.find(shown), std::string::npos) << (int)c.byte << " in the table";

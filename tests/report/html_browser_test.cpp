@@ -5,7 +5,9 @@
 // the page does the clicks and leaves its findings in the page's DOM, which
 // Chromium prints (--dump-dom) once the scripts have run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <math.h>
@@ -223,9 +225,20 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
                                   .S32(layout::kCpuScore, 400)
                                   .S32(layout::kDiskByteRate, 10));
     folder.Write("lab/E.RES", ResultBytes().Description("").S32(layout::kCpuScore, -5).S32(layout::kDiskByteRate, 30));
+    // The files' dates: the page sorts them by the time, not by their text
+    // (A's and C's read the same minute, 2027-01-02 14:03).
+    const std::pair<const char*, time_t> dates[] = {{"lab/A.RES", 1798898620}, {"lab/B.RES", 946684800},
+                                                    {"lab/C.RES", 1798898592}, {"lab/D.RES", 1000000000},
+                                                    {"lab/E.RES", 1798761600}};
+    for (const auto& date : dates) {
+        struct timespec times[2] = {{date.second, 0}, {date.second, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.Path(date.first).c_str(), times, 0), 0);
+    }
     ReportRun run = RunReport({"--format", "html", "-o", "page.html", "lab"}, folder.root);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 13});
+    const int fileDate = ColumnOfSortField(Report(), "fileDate");
+    nlohmann::json found =
+        ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 13, fileDate});
     ASSERT_FALSE(found.is_null());
 
     EXPECT_EQ(found["errors"], nlohmann::json::array()) << "script errors";
@@ -243,7 +256,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     const std::string hostile = "<script>alert(1)</script><img src=x onerror=alert(2)>\u2190[2J";
     EXPECT_EQ(found["descriptions"][1], hostile);
     // A disk rate of 0 was not measured: a dash.
-    EXPECT_EQ(found["blockRates"].get<Texts>(), (Texts{"5242880 B/s", "5242880 B/s", "5242880 B/s", "-", "5242880 B/s"}));
+    EXPECT_EQ(found["blockRates"].get<Texts>(), (Texts{"5.00 MB/s", "5.00 MB/s", "5.00 MB/s", "-", "5.00 MB/s"}));
     const struct {
         int column;
         const char* order;
@@ -258,6 +271,8 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
         {1, "ascending", {"lab/E.RES", "lab/D.RES", "lab/B.RES", "lab/A.RES", "lab/C.RES"}},
         // Numbers start highest first.
         {13, "descending", {"lab/C.RES", "lab/B.RES", "lab/E.RES", "lab/A.RES", "lab/D.RES"}},
+        // The newest file first.
+        {fileDate, "descending", {"lab/A.RES", "lab/C.RES", "lab/E.RES", "lab/D.RES", "lab/B.RES"}},
     };
     ASSERT_EQ(found["clicks"].size(), sizeof clicks / sizeof clicks[0]);
     // The labels by file: the description, cut in the middle; the file name for none.
@@ -298,7 +313,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
          {"50 B/s", "40 B/s", "30 B/s", "20 B/s", "10 B/s"}},
         {"chart-diskBlockRate",
          {"lab/B.RES", "lab/D.RES", "lab/A.RES", "lab/E.RES", "lab/C.RES"},
-         {"5242880 B/s", "5242880 B/s", "5242880 B/s", "5242880 B/s", "nezmereno"}},
+         {"5.00 MB/s", "5.00 MB/s", "5.00 MB/s", "5.00 MB/s", "nezmereno"}},
     };
     for (size_t c = 0; c < 3; ++c) {
         const nlohmann::json& chart = found["charts"][c];
@@ -375,7 +390,7 @@ TEST_F(ReportPageInChromium, EveryMachineHasAVisibleBarOnEitherAxis)
         double line = std::stod(grid.substr(open + 5));
         EXPECT_NEAR(line, 100 * chart["rows"][1]["bar"].get<double>() / chart["rows"][1]["track"].get<double>(), 0.5)
             << grid;
-        EXPECT_EQ(chart["rows"][1]["value"], "447390 jednotek (1.0x)");
+        EXPECT_EQ(chart["rows"][1]["value"], "447\u202F390 jednotek (1.0x)");
     }
 }
 
@@ -485,7 +500,7 @@ TEST_F(ReportPageInChromium, AFleetShowsTheEndsOfEachChart)
     EXPECT_EQ(skipped(disk), 250u - 40);
     EXPECT_NE(disk["caption"].get<std::string>().find("Referencni stroj tuto hodnotu nema zmerenu"), std::string::npos);
     for (const nlohmann::json& row : disk["rows"]) EXPECT_FALSE(row["bar"].is_null()) << row["label"];
-    EXPECT_EQ(disk["rows"].back()["value"], "20000 B/s (-)") << "the reference machine's rate was not measured";
+    EXPECT_EQ(disk["rows"].back()["value"], "19.5 KB/s (-)") << "the reference machine's rate was not measured";
 
     // Sorted by file, the charts show the table's first and last machines.
     const nlohmann::json& click = found["clicks"][0];
@@ -526,7 +541,7 @@ TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
     ASSERT_NE(npu, nullptr);
     EXPECT_EQ(found["table"][0].get<Texts>(),
               (Texts{"lab/b/3.RES", TextOf(CodeName(Field("detectedNpu"), 0)),
-                     "15168 kB", "32 kB", "32 kB", "5000 jednotek", "-"}));
+                     "15\u202F168 kB", "32 kB", "32 kB", "5\u202F000 jednotek", "-"}));
     EXPECT_EQ(found["table"][1][2], "777 kB");
     EXPECT_EQ(found["table"][2][1], TextOf(npu));
 
@@ -537,16 +552,16 @@ TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
     ASSERT_EQ(found["summary"]["rows"].size(), 2u);
     Texts a = found["summary"]["rows"][0].get<Texts>(), b = found["summary"]["rows"][1].get<Texts>();
     ASSERT_EQ(a.size(), 11u);
-    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1000 jednotek", "2000 jednotek", "3000 jednotek"}));
+    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1\u202F000 jednotek", "2\u202F000 jednotek", "3\u202F000 jednotek"}));
     EXPECT_EQ((Texts{b[0], b[1], b[8], b[9], b[10]}), (Texts{"lab/b", "1", "-", "-", "-"})) << "a block rate not measured";
 
     // Each chart: the groups, highest median first, then the machines.
     const nlohmann::json& cpu = found["charts"][0];
     ASSERT_EQ(cpu["groups"].size(), 2u);
     EXPECT_EQ(cpu["groups"][0]["label"], "lab/b (1)");
-    EXPECT_EQ(cpu["groups"][0]["value"], "5000 jednotek (5000 az 5000)");
+    EXPECT_EQ(cpu["groups"][0]["value"], "5\u202F000 jednotek (5\u202F000 az 5\u202F000)");
     EXPECT_EQ(cpu["groups"][1]["label"], "lab/a (2)");
-    EXPECT_EQ(cpu["groups"][1]["value"], "2000 jednotek (1000 az 3000)");
+    EXPECT_EQ(cpu["groups"][1]["value"], "2\u202F000 jednotek (1\u202F000 az 3\u202F000)");
     EXPECT_TRUE(cpu["groups"][1]["bar"]);
     EXPECT_TRUE(cpu["groups"][1]["span"]);
     EXPECT_EQ(ChartLabels(cpu), (Texts{"B3", "A2", "A1"}));

@@ -190,7 +190,7 @@ TEST_F(OutputFile, AReportWrittenWhileMadeIsWholeInEitherPlace)
     ResultBytes machine;
     for (uint16_t mode = 0x100; mode < 0x180; ++mode) machine.Mode(mode);
     const std::string words(180, 'x');
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 6000; ++i)
         folder.Write("lab/M" + std::to_string(i) + ".RES",
                      machine.S32(layout::kCpuScore, 1000 + i).Description("PC " + std::to_string(i) + " " + words));
     for (const char* format : {"table", "csv", "json", "html"}) {
@@ -282,6 +282,44 @@ TEST_F(OutputFile, AnEndSignalWhileTheSpreadsheetIsMadeRemovesItsScratchFile)
             ExpectNoScratch("report.xlsx");
             EXPECT_NE(access(folder.Path("report.xlsx").c_str(), F_OK), 0);
         }
+    }
+}
+
+// A spreadsheet that cannot be made (a full disk where its scratch files go,
+// a file size limit) is said to have failed in the program's words only: none
+// of the spreadsheet library's own English lines reach standard error.
+TEST(Spreadsheet, AFullDiskGivesOnlyTheProgramsMessage)
+{
+    ScratchFolder folder;
+    for (int i = 0; i < 300; ++i) folder.Write("lab/M" + std::to_string(i) + ".RES", ResultBytes());
+    const std::string program = KORVANEK_REPORT_PROGRAM;
+    const std::string make = "'" + program + "' --format xlsx -o report.xlsx lab; echo $?";
+    const struct {
+        const char* what;
+        std::string script;  // for bash
+        std::string err;
+        bool needsNamespace;
+    } cases[] = {
+        {"a file size limit", "trap '' XFSZ; ulimit -f 1; " + make,
+         "korvanek-report: tabulku nelze vytvorit (soubor je prilis velky)\n", false},
+        // A 64 KB disk of its own in a mount namespace, as TMPDIR; last, as it may be skipped.
+        {"a full disk",
+         "mkdir -p tmp && mount -t tmpfs -o size=64k none tmp && export TMPDIR=\"$PWD/tmp\" && " + make,
+         "korvanek-report: tabulku nelze vytvorit (disk je plny)\n", true},
+    };
+    // Whether a tmpfs can be mounted in a mount namespace of its own here.
+    mkdir(folder.Path("probe").c_str(), 0755);
+    std::string probe = "unshare -rm mount -t tmpfs -o size=64k none '" + folder.Path("probe") + "' >/dev/null 2>&1";
+    bool namespaces = system(probe.c_str()) == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNamespace && !namespaces) GTEST_SKIP() << c.what << ": no tmpfs in a mount namespace here (unshare -rm mount)";
+        std::vector<std::string> argv = {"bash", "-c", c.script};
+        if (c.needsNamespace) argv.insert(argv.begin(), {"unshare", "-rm"});
+        Ended run = RunIn(folder.root, argv);
+        EXPECT_EQ(run.out, "2\n");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_NE(access(folder.Path("report.xlsx").c_str(), F_OK), 0) << "no report";
     }
 }
 

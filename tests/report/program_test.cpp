@@ -53,6 +53,88 @@ TEST(ReportProgram, DirectoriesAreSearchedForResultsFilesOnly)
     EXPECT_EQ(JsonFiles(run), (std::vector<std::string>{"lab/A.RES", "lab/deeper/still/B.RES", "lab/Z.RES"}));
 }
 
+// A file of another size whose name has the form the PC gives a results
+// file (eight characters, a dot, three) is a damaged one: named, and the
+// exit code says so. Other files of other sizes are not results files.
+TEST(ReportProgram, AFolderNamesItsDamagedResultsFilesOnly)
+{
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes());
+    const struct {
+        const char* path;
+        size_t size;
+        bool named;
+    } cases[] = {
+        {"lab/0V7_482_.0AE", 805, true},
+        {"lab/sub/_____82_.0__", 0, true},
+        {"lab/S3I.482_.1_7", 1612, true},  // a dot from the maker's text in the first eight
+        {"lab/abcdefgh.ijk", 807, true},
+        {"lab/A.RES.bak", 805, false},
+        {"lab/notes.txt", 2, false},
+        {"lab/ABCD-FGH.IJK", 805, false},   // - is never in such a name
+        {"lab/ABCDEFGHI.JK", 805, false},   // the dot elsewhere
+        {"lab/ABCDEFGH.IJKL", 805, false},  // 8.4
+        {"lab/ABCDEFGHIJKL", 805, false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        folder.Write(c.path, std::vector<uint8_t>(c.size, 0));
+        if (c.named)
+            expected.push_back(std::string("korvanek-report: ") + c.path + ": ma nespravnou velikost (" +
+                               std::to_string(c.size) + " B, ne 806 B)");
+    }
+    ReportRun run = RunReport({"--format", "csv", "lab"}, folder.root);
+    EXPECT_EQ(run.exitCode, 1) << "a damaged results file is a skipped path";
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> named = ErrLines(run);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+}
+
+// The page's title is --title or the folders' names; it says when it was
+// made (SOURCE_DATE_EPOCH where set: made again from the same files, it is
+// the same page) and how many files it read and skipped.
+TEST(ReportProgram, ThePageSaysWhatItWasMadeFrom)
+{
+    setenv("TZ", "UTC0", 1);
+    setenv("SOURCE_DATE_EPOCH", "1798898592", 1);  // 2027-01-02 14:03:12 UTC
+    ScratchFolder folder;
+    folder.Write("lab/A.RES", ResultBytes());
+    folder.Write("lab/B.RES", ResultBytes());
+    folder.Write("lab/0V7_482_.0AE", std::vector<uint8_t>(805, 0));
+    folder.Write("other/C.RES", ResultBytes());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string folder;
+        std::string title;
+        std::string made;
+    } cases[] = {
+        {{"lab"}, ".", "lab", "z 2 prectenych souboru, preskoceno: 1."},
+        {{"lab//"}, ".", "lab", "z 2 prectenych souboru, preskoceno: 1."},
+        {{"."}, "lab", "lab", "z 2 prectenych souboru, preskoceno: 1."},
+        {{"lab", "other"}, ".", "lab, other", "z 3 prectenych souboru, preskoceno: 1."},
+        {{"lab/A.RES", "missing.res"}, ".", "Vysledky mereni", "z 1 prectenych souboru, preskoceno: 1."},
+        {{"--title", "Ucebna 3 <b>", "lab"}, ".", "Ucebna 3 &lt;b&gt;", "z 2 prectenych souboru, preskoceno: 1."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--format", "html"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ReportRun run = RunReport(arguments, c.folder == "." ? folder.root : folder.Path(c.folder));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.out.find("<title>" + c.title + "</title>"), std::string::npos) << c.title;
+        EXPECT_NE(run.out.find("<h1>" + c.title + "</h1>"), std::string::npos) << c.title;
+        EXPECT_NE(run.out.find("<p id=\"made\">Vytvoreno 2027-01-02 14:03 +00:00 " + c.made + "</p>"), std::string::npos)
+            << c.made;
+        EXPECT_EQ(RunReport(arguments, c.folder == "." ? folder.root : folder.Path(c.folder)).out, run.out)
+            << "made again, the same page";
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
+    ReportRun now = RunReport({"--format", "html", "lab"}, folder.root);
+    EXPECT_EQ(now.out.find("Vytvoreno 2027-01-02 14:03 "), std::string::npos) << "without it, the time it was made";
+    EXPECT_NE(now.out.find("<p id=\"made\">Vytvoreno 20"), std::string::npos);
+}
+
 TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode1)
 {
     ScratchFolder folder;
@@ -78,7 +160,7 @@ TEST(ReportProgram, EachSkippedPathHasOneLineAndExitCode1)
                              }));
     // The readable file is still reported.
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
-    EXPECT_NE(run.out.find("\r\nA.RES,4,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\r\nA.RES,"), std::string::npos) << run.out;
 }
 
 TEST(ReportProgram, UnreadableFilesAndFoldersAreSkippedWithTheirReason)
@@ -124,7 +206,7 @@ TEST(ReportProgram, BadOptionsAreNamed)
         std::string message;
     } cases[] = {
         {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html, xlsx)\n"},
-        {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, selectedCpuClass, "},
+        {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, fileDate, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
         {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --bogus\n"},
         {{"A.RES", "--format"}, "korvanek-report: chybna volba: --format potrebuje hodnotu\n"},
@@ -208,8 +290,8 @@ TEST(ReportProgram, TheTableFitsTheTerminalItGoesTo)
         EXPECT_EQ(run.exitCode, 0) << run.out;
         EXPECT_LE(WidestLine(run.out), c.widest) << run.out;
         EXPECT_GE(WidestLine(run.out), c.widest - 12) << "bands use the width: " << run.out;
-        EXPECT_NE(run.out.find("22369508 jednotek"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("lab/A.RES  Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"), std::string::npos)
+        EXPECT_NE(run.out.find("22\u202F369\u202F508 jednotek"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("  Ucebna 3, stroj 1, 486 DX/33, 8 MB RAM"), std::string::npos)
             << run.out;
     }
     ReportRun whole = RunReportOnTerminal({"--width", "0", "lab"}, folder.root, 80);

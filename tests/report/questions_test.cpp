@@ -3,6 +3,10 @@
 // (--diff), paths from standard input, the version, and the exit codes that
 // tell some paths skipped from nothing readable.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <algorithm>
 #include <map>
 #include <regex>
@@ -76,6 +80,78 @@ TEST(ReportWhere, EveryTestMustHold)
     }
 }
 
+// Sets a file's modification time (s since 1970 UTC), as a copy that keeps
+// the PC's stamp leaves it.
+void SetFileTime(const std::string& path, int64_t time)
+{
+    struct timespec times[2] = {{(time_t)time, 0}, {(time_t)time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The file's date: sorted by, and tested by a day, a minute or a second
+// (the span it names); and nothing after = asks for an empty text.
+TEST(ReportWhere, FileDatesAndEmptyTexts)
+{
+    setenv("TZ", "UTC0", 1);  // the dates below are UTC's, for the program run
+    ScratchFolder folder;
+    const struct {
+        const char* path;
+        int64_t time;
+        const char* description;
+        uint8_t cpuClass;
+    } files[] = {
+        {"lab/OLD.RES", 1798761599, "stary", 4},       // 2026-12-31 23:59:59
+        {"lab/NEW.RES", 1798761600, "", 4},            // 2027-01-01 00:00:00
+        {"lab/NOON.RES", 1798891380, "poledne", 9},    // 2027-01-02 12:03:00
+        {"lab/LATER.RES", 1798891440, "", 1},          // 2027-01-02 12:04:00
+    };
+    for (const auto& f : files) {
+        folder.Write(f.path, ResultBytes().Description(f.description).U8(layout::kCpuClass, f.cpuClass));
+        SetFileTime(folder.Path(f.path), f.time);
+    }
+    const struct {
+        std::vector<std::string> tests;
+        std::vector<std::string> files;  // newest first
+    } cases[] = {
+        {{"fileDate>=2027-01-01"}, {"lab/LATER.RES", "lab/NOON.RES", "lab/NEW.RES"}},
+        {{"fileDate<2027-01-01"}, {"lab/OLD.RES"}},
+        {{"fileDate<=2026-12-31"}, {"lab/OLD.RES"}},                     // the whole day
+        {{"fileDate>2027-01-01"}, {"lab/LATER.RES", "lab/NOON.RES"}},    // after the whole day
+        {{"fileDate=2027-01-02"}, {"lab/LATER.RES", "lab/NOON.RES"}},    // on the day
+        {{"fileDate!=2027-01-02"}, {"lab/NEW.RES", "lab/OLD.RES"}},
+        {{"fileDate=2027-01-02 12:03"}, {"lab/NOON.RES"}},               // in the minute
+        {{"fileDate>2027-01-02T12:03"}, {"lab/LATER.RES"}},
+        {{"fileDate=2026-12-31T23:59:59"}, {"lab/OLD.RES"}},
+        {{"fileDate~2026-12"}, {"lab/OLD.RES"}},                         // its ISO 8601 text
+        {{"machineDescription="}, {"lab/LATER.RES", "lab/NEW.RES"}},   // no description
+        {{"machineDescription!="}, {"lab/NOON.RES", "lab/OLD.RES"}},
+        {{"selectedCpuClass="}, {"lab/NOON.RES"}},                       // a code without a name
+        {{"vesaOemName="}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--format", "csv", "--sort", "fileDate"};
+        for (const std::string& test : c.tests) arguments.insert(arguments.end(), {"--where", test});
+        arguments.push_back("lab");
+        ReportRun run = RunReport(arguments, folder.root);
+        EXPECT_EQ(run.exitCode, 0) << c.tests[0] << ": " << run.err;
+        EXPECT_EQ(CsvFiles(run), c.files) << c.tests[0];
+    }
+    ReportRun oldest = RunReport({"--format", "json", "--sort", "fileDate", "--reverse", "lab"}, folder.root);
+    nlohmann::json machines = nlohmann::json::parse(oldest.out)["machines"];
+    ASSERT_EQ(machines.size(), 4u);
+    EXPECT_EQ(machines[0]["file"], "lab/OLD.RES");
+    EXPECT_EQ(machines[0]["fileDate"], "2026-12-31T23:59:59+00:00");
+    EXPECT_EQ(machines[3]["fileDate"], "2027-01-02T12:04:00+00:00");
+    setenv("TZ", "CET-1", 1);  // the local time of the machine that reads them, with its offset
+    ReportRun prague = RunReport({"--format", "json", "--sort", "fileDate", "--reverse", "--where",
+                                  "fileDate=2027-01-01", "lab"},
+                                 folder.root);
+    setenv("TZ", "UTC0", 1);
+    nlohmann::json local = nlohmann::json::parse(prague.out)["machines"];
+    ASSERT_EQ(local.size(), 2u) << prague.out;  // OLD.RES is 00:59:59 on 2027-01-01 there
+    EXPECT_EQ(local[0]["fileDate"], "2027-01-01T00:59:59+01:00");
+}
+
 TEST(ReportWhere, RatiosToTheReference)
 {
     ScratchFolder folder;
@@ -97,9 +173,15 @@ TEST(ReportWhere, ABadExpressionSaysWhatIsWrongAndEndsWith2)
         const char* fault;
     } cases[] = {
         {"cpuScore", "chybi operator (< <= = != >= > ~ !~)"},
-        {"speed>3", "nezname pole speed (folder, file, selectedCpuClass, "},
+        {"speed>3", "nezname pole speed (folder, file, fileDate, selectedCpuClass, "},
         {">3", "chybi pole pred >"},
         {"cpuScore>", "chybi hodnota za >"},
+        {"cpuScore=", "chybi hodnota za ="},  // only a text may be empty
+        {"machineDescription~", "chybi hodnota za ~"},
+        {"fileDate>=2027-13-01", "hodnota 2027-13-01 neni datum (RRRR-MM-DD, RRRR-MM-DD HH:MM)"},
+        {"fileDate<yesterday", "hodnota yesterday neni datum"},
+        {"fileDate=2027-02-29", "hodnota 2027-02-29 neni datum"},
+        {"fileDate=2027-01-02T25:00", "hodnota 2027-01-02T25:00 neni datum"},
         {"cpuScore>fast", "hodnota fast neni cislo"},
         {"cpuScore>>3", "hodnota >3 neni cislo"},
         {"cpuScore~12", "cpuScore je cislo: ~ plati jen pro texty"},
@@ -134,7 +216,7 @@ TEST(ReportColumnsOption, ChoosesAndOrdersOrSaysWhatIsWrong)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"--columns", "file,speed"}, "chybny seznam --columns: neznamy sloupec speed (file, selectedCpuClass, "},
+        {{"--columns", "file,speed"}, "chybny seznam --columns: neznamy sloupec speed (file, fileDate, selectedCpuClass, "},
         {{"--columns", "file,,cpuScore"}, "chybny seznam --columns: prazdne jmeno sloupce"},
         {{"--columns", "file,cpuScore,file"}, "chybny seznam --columns: sloupec file je zadan vicekrat"},
         {{"--columns", "cpuScoreRatio"}, "chybny seznam --columns: cpuScoreRatio potrebuje --reference"},
@@ -142,6 +224,8 @@ TEST(ReportColumnsOption, ChoosesAndOrdersOrSaysWhatIsWrong)
         {{"--csv-separator", ";;", "--format", "csv"}, "chybny oddelovac CSV: ;; (jeden znak"},
         {{"--csv-separator", ";"}, "--csv-separator plati jen pro --format csv"},
         {{"--scale", "log", "--format", "csv"}, "--scale plati jen pro --format html"},
+        {{"--csv-raw", "--format", "json"}, "--csv-raw plati jen pro --format csv"},
+        {{"--title", "Ucebna 3"}, "--title plati jen pro --format html"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -168,9 +252,12 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
         fields[field["field"]] = field;
         order.push_back(field["field"]);
     }
-    EXPECT_EQ(order.size(), 18u) << "every field of the layout";
+    EXPECT_EQ(order.size(), 19u) << "every field of the layout, then the file's date";
     EXPECT_EQ(order.front(), "selectedCpuClass");
-    EXPECT_EQ(order.back(), "cpuScore");
+    EXPECT_EQ(order[17], "cpuScore");
+    EXPECT_EQ(order.back(), "fileDate");
+    EXPECT_TRUE(fields["fileDate"]["a"].is_string());
+    EXPECT_TRUE(fields["fileDate"]["ratio"].is_null());
     EXPECT_EQ(fields["cpuScore"]["a"], 900);
     EXPECT_EQ(fields["cpuScore"]["b"], 60000);
     EXPECT_EQ(fields["cpuScore"]["ratio"], 66.667);
@@ -195,11 +282,11 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
     EXPECT_NE(line("Pole ").find("A: lab/xt/PC1.RES"), std::string::npos) << table.out;
     std::string cpu = line("Vykon hlavniho procesoru ");
     EXPECT_NE(cpu.find("900 jednotek"), std::string::npos) << table.out;
-    EXPECT_NE(cpu.find("60000 jednotek"), std::string::npos) << table.out;
+    EXPECT_NE(cpu.find("60\u202F000 jednotek"), std::string::npos) << table.out;
     EXPECT_NE(cpu.find("66.7x"), std::string::npos) << table.out;
-    EXPECT_TRUE(std::regex_search(line("Prenosova rychlost HDD po bytech "), std::regex("  2000 B/s +- +- +ruzne$")))
+    EXPECT_TRUE(std::regex_search(line("Prenosova rychlost HDD po bytech "), std::regex("  1.95 KB/s +- +- +ruzne$")))
         << "B not measured, so no ratio: " << table.out;
-    EXPECT_TRUE(std::regex_search(line("Velikost pameti XMS "), std::regex("  0 kB +3072 kB +- +ruzne$"))) << table.out;
+    EXPECT_TRUE(std::regex_search(line("Velikost pameti XMS "), std::regex("  0 kB +3\u202F072 kB +- +ruzne$"))) << table.out;
 
     const struct {
         std::vector<std::string> arguments;
@@ -232,6 +319,34 @@ TEST(ReportPathsFromInput, OnePathALine)
         << "a file named twice is one machine";
     ReportRun empty = RunReportWithInput({"-"}, folder.root, "");
     EXPECT_EQ(empty.exitCode, 2) << "nothing readable";
+}
+
+// A list written on DOS or Windows ends its lines with CR LF; find -print0
+// ends each path with a NUL (-0), and a CR is then part of a name.
+TEST(ReportPathsFromInput, CrLfLinesAndNulSeparatedPaths)
+{
+    using namespace std::string_literals;  // texts with NULs in them
+    ScratchFolder folder;
+    WriteLab(folder);
+    folder.Write("lab/odd\rname.RES", ResultBytes());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"-"}, "lab/xt/PC1.RES\r\nlab/386/DX40.RES\r\n\r\nlab/p5/P200.RES", {"lab/386/DX40.RES", "lab/p5/P200.RES", "lab/xt/PC1.RES"}},
+        {{"-"}, "lab/xt/PC1.RES\nlab/xt/PC2.RES\r", {"lab/xt/PC1.RES", "lab/xt/PC2.RES"}},  // a CR at the very end too
+        {{"-0", "-"}, "lab/xt/PC1.RES\0lab/odd\rname.RES\0\0lab/xt/PC2.RES"s,
+         {"lab/odd\u266Aname.RES", "lab/xt/PC1.RES", "lab/xt/PC2.RES"}},  // the CR shown as its glyph
+        {{"--null", "-"}, "lab/p5\0"s, {"lab/p5/P133.RES", "lab/p5/P200.RES"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--format", "csv", "--sort", "file"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ReportRun run = RunReportWithInput(arguments, folder.root, c.input);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(CsvFiles(run), c.files);
+    }
 }
 
 TEST(ReportExitCodes, AllReadSomeSkippedNothingReadable)

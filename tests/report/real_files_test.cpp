@@ -25,6 +25,14 @@ std::pair<std::string, std::vector<uint8_t>> SavedFile(const std::map<std::strin
     return saved;
 }
 
+// A score as the table writes it: its thousands apart by a narrow no-break space.
+std::string ScoreText(int32_t score)
+{
+    std::string digits = std::to_string(score);
+    for (size_t at = digits.size(); at > (score < 0 ? 4 : 3); at -= 3) digits.insert(at - 3, "\u202F");
+    return digits + " jednotek";
+}
+
 std::string LineWith(const std::string& text, const std::string& part)
 {
     for (const std::string& line : Lines(text))
@@ -77,17 +85,17 @@ TEST(ReportOfRealFiles, TableOfALinuxAndADosBoxTestRun)
     // What this Linux machine reports as a PC (as its viewer shows it).
     for (const char* text : {"Linux host", "Pentium 1-4", "80386 a vyssi", "640 kB"})
         EXPECT_NE(hostRow.find(text), std::string::npos) << text << " in " << hostRow;
-    EXPECT_NE(hostRow.find(std::to_string(S32At(hostFile.second, 802)) + " jednotek"), std::string::npos) << hostRow;
+    EXPECT_NE(hostRow.find(ScoreText(S32At(hostFile.second, 802))), std::string::npos) << hostRow;
 
 #ifdef KORVANEK_DOS_EXE
     if (withDos) {
         std::string dosRow = LineWith(table.out, "lab/dos/" + dosFile.first);
         ASSERT_NE(dosRow, "") << table.out;
         // DOSBox's machine: its XMS, 640 KB, S3 VBE 2.0 with 2 MB, all seventeen modes.
-        for (const char* text : {"DOSBox 0.74, S3 Trio64", "Pentium 1-4", "80386 a vyssi", "15168 kB", "640 kB",
-                                 "2048 kB", "2.0", "S3 Incorporated. Trio64", "17/17", "32768 B/s", "5242880 B/s"})
+        for (const char* text : {"DOSBox 0.74, S3 Trio64", "Pentium 1-4", "80386 a vyssi", "15\u202F168 kB", "640 kB",
+                                 "2\u202F048 kB", "2.0", "S3 Incorporated. Trio64", "17/17", "32.0 KB/s", "5.00 MB/s"})
             EXPECT_NE(dosRow.find(text), std::string::npos) << text << " in " << dosRow;
-        EXPECT_NE(dosRow.find(std::to_string(S32At(dosFile.second, 802)) + " jednotek"), std::string::npos) << dosRow;
+        EXPECT_NE(dosRow.find(ScoreText(S32At(dosFile.second, 802))), std::string::npos) << dosRow;
     } else {
         ADD_FAILURE() << KORVANEK_DOS_EXE << " is missing: `make dos` builds it (`make test` does too)";
     }

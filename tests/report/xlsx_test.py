@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""korvanek-report --format xlsx against its own CSV: the workbook read back
-with openpyxl (cell types, the frozen heading, the autofilter, the column
-widths, the summary sheet) and converted to CSV by LibreOffice headless, every
-value equal to the CSV's.
+"""korvanek-report --format xlsx against its own CSV (--csv-raw, the texts
+byte for byte): the workbook read back with openpyxl (cell types and number
+formats, the headings with units, the frozen heading, the autofilter, the
+column widths, the page setup, the summary sheet) and converted to CSV by
+LibreOffice headless, every value equal to the CSV's.
 
 Usage: xlsx_test.py KORVANEK_REPORT MAKE_RESULT_FILE SOFFICE
 """
 import csv
+import datetime
 import io
 import os
 import subprocess
@@ -34,7 +36,12 @@ MACHINES = [
 ]
 
 
-TEXT_COLUMNS = {"file", "machineDescription", "vesaModeFlags", "vesaOemName", "group"}
+TEXT_COLUMNS = {"file", "machineDescription", "vesaModeFlags", "vesaOemName", "group", "selectedCpuClassName",
+                "detectedCpuName", "detectedNpuName"}
+DATE_COLUMNS = {"fileDate"}
+# The files' dates, as the CSV's ISO 8601 texts and the workbook's date cells have them.
+FILE_TIME = 1798898592  # 2027-01-02 14:03:12 UTC
+FILE_DATE = "2027-01-02T14:03:12+00:00"
 
 
 def run(*arguments, cwd):
@@ -49,9 +56,12 @@ def parse_csv(data):
 
 
 def same_value(cell, text):
-    """A spreadsheet value and a CSV field are the same: numbers as numbers."""
+    """A spreadsheet value and a CSV field are the same: numbers as numbers,
+    a date cell as its ISO 8601 text."""
     if text == "":
         return cell is None
+    if isinstance(cell, datetime.datetime):
+        return cell.isoformat() + "+00:00" == text
     if isinstance(cell, str):
         return cell == text
     try:
@@ -68,9 +78,11 @@ class XlsxTest(unittest.TestCase):
         for path, options in MACHINES:
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             subprocess.run([sys.executable, MAKE_FILE, *options, os.path.join(root, path)], check=True)
+            os.utime(os.path.join(root, path), (FILE_TIME, FILE_TIME))
         cls.root = root
+        os.environ["TZ"] = "UTC0"  # the dates as they are written, for the programs run
         common = ["--reference", "lab/p5/P133.RES", "--group-by", "folder", "lab"]
-        cls.csv = parse_csv(run("--format", "csv", *common, cwd=root))
+        cls.csv = parse_csv(run("--format", "csv", "--csv-raw", *common, cwd=root))
         run("--format", "xlsx", "-o", "report.xlsx", *common, cwd=root)
         cls.workbook = openpyxl.load_workbook(os.path.join(root, "report.xlsx"))
         # The CSV's two kinds of record, apart.
@@ -88,31 +100,67 @@ class XlsxTest(unittest.TestCase):
         for sheet, rows in ((self.workbook["Stroje"], self.machine_rows), (self.workbook["Souhrn"], self.group_rows)):
             cells = [list(row) for row in sheet.iter_rows()]
             self.assertEqual(len(cells), len(rows), sheet.title)
+            names = rows[0]
             for r, (cell_row, csv_row) in enumerate(zip(cells, rows)):
                 self.assertEqual(len(cell_row), len(csv_row), f"{sheet.title} row {r}")
-                for cell, text in zip(cell_row, csv_row):
+                if r == 0:
+                    continue  # the headings: below
+                for cell, text, name in zip(cell_row, csv_row, names):
                     self.assertTrue(same_value(cell.value, text), f"{sheet.title} {cell.coordinate}: {cell.value!r} vs {text!r}")
-                    if text != "" and r > 0:
+                    if text != "":
                         # A text is a text cell, never a formula; a number a number cell.
-                        self.assertEqual(cell.data_type, "n" if isinstance(cell.value, (int, float)) else "s",
-                                         cell.coordinate)
-            # Each column holds one kind: the layout's numbers are numbers.
-            for column in list(sheet.iter_cols(min_row=2)):
+                        kind = "s" if isinstance(cell.value, str) else "d" if name in DATE_COLUMNS else "n"
+                        self.assertEqual(cell.data_type, kind, cell.coordinate)
+                    if isinstance(cell.value, int) and not name.endswith("Ratio"):
+                        self.assertEqual(cell.number_format, "#,##0", f"{cell.coordinate}: thousands grouped")
+                    if name in DATE_COLUMNS:
+                        self.assertEqual(cell.number_format, "yyyy-mm-dd hh:mm:ss", cell.coordinate)
+            # Each column holds one kind: the layout's numbers are numbers, the file's date a date.
+            for index, column in enumerate(sheet.iter_cols(min_row=2)):
                 kinds = {type(cell.value).__name__ for cell in column if cell.value is not None}
-                name = sheet.cell(row=1, column=column[0].column).value
-                expected = "str" if name in TEXT_COLUMNS else None
-                if expected:
+                name = names[index]
+                if name in TEXT_COLUMNS:
                     self.assertEqual(kinds, {"str"}, f"{sheet.title} {name}")
+                elif name in DATE_COLUMNS:
+                    self.assertEqual(kinds, {"datetime"}, f"{sheet.title} {name}")
                 else:
                     self.assertLessEqual(kinds, {"int", "float"}, f"{sheet.title} {name}")
 
+    def test_headings_are_labels_with_units_and_rows_are_labelled(self):
+        machines = [cell.value for cell in self.workbook["Stroje"][1]]
+        names = self.machine_rows[0]
+        expected = {"file": "Soubor", "fileDate": "Datum souboru", "selectedCpuClass": "Udany typ CPU (kod)",
+                    "selectedCpuClassName": "Udany typ CPU", "diskCapacity": "Kapacita aktualniho disku (B)",
+                    "diskByteRate": "Prenosova rychlost HDD po bytech (B/s)",
+                    "cpuScore": "Vykon hlavniho procesoru (jednotek)", "xmsTotalKb": "Velikost pameti XMS (kB)",
+                    "cpuScoreRatio": "Vykon hlavniho procesoru (pomer)"}
+        for name, heading in expected.items():
+            self.assertEqual(machines[names.index(name)], heading)
+        summary = self.workbook["Souhrn"]
+        self.assertEqual([cell.value for cell in summary[1]][:3],
+                         ["Adresar", "Pocet stroju", "Vykon hlavniho procesoru zmereno (stroju)"])
+        self.assertEqual(summary["D1"].value, "Vykon hlavniho procesoru min (jednotek)")
+        self.assertEqual([row[0].value for row in summary.iter_rows(min_row=2)], ["lab/386", "lab/p5", "lab/xt"])
+        # Without --group-by the one row says it is all machines.
+        run("--format", "xlsx", "-o", "all.xlsx", "lab", cwd=self.root)
+        whole = openpyxl.load_workbook(os.path.join(self.root, "all.xlsx"))["Souhrn"]
+        self.assertEqual([whole["A1"].value, whole["A2"].value, whole["B2"].value], ["Skupina", "Vsechny stroje", 5])
+
+    def test_pages_are_landscape_one_page_wide_with_the_headings_on_each(self):
+        for sheet in self.workbook:
+            self.assertEqual(sheet.page_setup.orientation, "landscape", sheet.title)
+            self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage, sheet.title)
+            self.assertIn(sheet.page_setup.fitToWidth, (None, 1), sheet.title)  # 1 is the default, left out
+            self.assertEqual(sheet.page_setup.fitToHeight, 0, sheet.title)
+            self.assertIn(sheet.print_title_rows, ("1:1", "$1:$1"), sheet.title)
+
     def test_texts_that_look_like_formulas_or_numbers_stay_texts(self):
         sheet = self.workbook["Stroje"]
-        descriptions = [row[2].value for row in sheet.iter_rows(min_row=2)]
+        description = self.machine_rows[0].index("machineDescription")
+        descriptions = [row[description].value for row in sheet.iter_rows(min_row=2)]
         for text in ("=1+1", "+SUM(A1:A9)", "0123", "-2"):
             self.assertIn(text, descriptions)
-        heading = [cell.value for cell in sheet[1]]
-        rate = heading.index("diskByteRate")
+        rate = self.machine_rows[0].index("diskByteRate")
         rates = {row[0].value: row[rate].value for row in sheet.iter_rows(min_row=2)}
         self.assertIsNone(rates["lab/386/DX40.RES"], "a rate not measured is an empty cell")
         self.assertEqual(rates["lab/xt/PC1.RES"], 2000)
@@ -122,8 +170,8 @@ class XlsxTest(unittest.TestCase):
             self.assertEqual(sheet.freeze_panes, "A2", sheet.title)
             last = sheet.cell(row=sheet.max_row, column=sheet.max_column).coordinate
             self.assertEqual(sheet.auto_filter.ref, f"A1:{last}", sheet.title)
-            for column in sheet.iter_cols():
-                widest = max(len(str(cell.value)) for cell in column if cell.value is not None)
+            for column in sheet.iter_cols(min_row=2):
+                widest = max([len(str(cell.value)) for cell in column if cell.value is not None] + [0])
                 width = sheet.column_dimensions[column[0].column_letter].width
                 self.assertGreaterEqual(width, min(widest, 60), f"{sheet.title} {column[0].column_letter}")
                 self.assertLessEqual(width, 63, f"{sheet.title} {column[0].column_letter}")
@@ -143,7 +191,14 @@ class XlsxTest(unittest.TestCase):
             self.assertEqual(len(got), len(rows), name)
             for r, (got_row, csv_row) in enumerate(zip(got, rows)):
                 self.assertEqual(len(got_row), len(csv_row), f"{name} row {r}: {got_row}")
-                for g, text in zip(got_row, csv_row):
+                if r == 0:
+                    continue  # the workbook's headings are labels
+                for g, text, column in zip(got_row, csv_row, rows[0]):
+                    if column in DATE_COLUMNS:
+                        self.assertEqual(g.replace(" ", "T") + "+00:00", text, f"{name} row {r}")
+                        continue
+                    if g.replace("\u00a0", "").replace(" ", "").replace(",", "").lstrip("-").isdigit():
+                        g = g.replace("\u00a0", "").replace(" ", "").replace(",", "")  # shown grouped
                     try:
                         equal = float(g) == float(text)
                     except ValueError:

@@ -538,6 +538,10 @@ TEST_F(ProbeTest, DiskProbeCarriesOnPastFileFaults)
         ProbeDisk();
         EXPECT_EQ(sim.readRequestsBySize, c.reads) << c.what;
         EXPECT_EQ(FileNames(), c.filesLeft) << c.what;
+        // What stays is noted, to be named after the save.
+        uint8_t noted = 0;
+        for (const std::string& name : c.filesLeft) noted |= name == "infiled.tmp" ? 2 : 4;
+        EXPECT_EQ(runState.scratchFilesLeft, noted) << c.what;
         EXPECT_EQ(MeasurementS32(kDiskByteRateOffset), c.byteRate) << c.what;
         EXPECT_EQ(MeasurementS32(kDiskBlockRateOffset), c.blockRate) << c.what;
         ExpectOnlyFieldsWritten({{kDiskCapacityOffset, 16}});

@@ -193,6 +193,7 @@ TEST_F(ResultFile, WriterFaultsEndTheRunWithTheMessageAndLeaveNoFile)
         SCOPED_TRACE(c.what);
         ResetSimulatedPc();
         Poison(3);
+        runState.scratchFilesLeft = 0;  // a run that removed its scratch files
         sim.fileFaults = {c.fault};
         sim.spaceLeftBytes = c.spaceLeftBytes;
         sim.keyScript = {Keys({'x'})};

@@ -97,7 +97,7 @@ TEST_F(SavingTest, NameCharactersOutsideDigitsLettersAndDotBecomeUnderscores)
         uint8_t code;
         char shown;
     } cases[] = {
-        {'0', '0'}, {'9', '9'}, {'A', 'A'}, {'Z', 'Z'}, {'a', 'a'}, {'z', 'z'}, {'.', '.'},
+        {'0', '0'}, {'9', '9'}, {'A', 'A'}, {'Z', 'Z'}, {'a', 'a'}, {'z', 'z'}, {'.', '_'},
         {'/', '_'}, {':', '_'}, {'@', '_'}, {'[', '_'}, {'`', '_'}, {'{', '_'}, {' ', '_'},
         {0, '_'},   {0x7F, '_'}, {0x80, '_'}, {0xE1, '_'}, {0xFF, '_'},
     };
@@ -128,7 +128,7 @@ TEST_F(SavingTest, NamePositionsFromTheirFields)
         {"VBE 3: position 5 is 50 + 3", [] { SetMeasurementU16(kVesaVersionOffset, 0x0300); }, "0V7_582_.0AE"},
         {"VBE major above 15 counts its low nibble", [] { SetMeasurementU16(kVesaVersionOffset, 0x1200); },
          "0V7_482_.0AE"},
-        {"score low byte 2Eh: a second dot", [] { SetMeasurementS32(kCpuScoreOffset, 0x12E); }, "0V7_482_.0.E"},
+        {"score low byte 2Eh: no second dot", [] { SetMeasurementS32(kCpuScoreOffset, 0x12E); }, "0V7_482_.0_E"},
         {"block rate low nibble 15", [] { SetMeasurementS32(kDiskBlockRateOffset, 0x0F); }, "0V7_482_.0AO"},
         {"one-character OEM text: the bytes after it still count",
          [] {
@@ -145,6 +145,41 @@ TEST_F(SavingTest, NamePositionsFromTheirFields)
         SetExampleMeasurements();
         c.change();
         EXPECT_EQ(ResultName(), c.name) << c.what;
+    }
+}
+
+// Every place where a measurement or the generator can give a ".": the
+// name keeps its one dot, ninth, and the stray one becomes "_". Before,
+// such a name held two dots, which DOS refuses (INT 21h AH=3Ch, error 2).
+TEST_F(SavingTest, AStrayDotBecomesAnUnderscore)
+{
+    struct Case {
+        const char* what;
+        void (*change)();
+        const char* name;
+    } cases[] = {
+        {"OEM position 1", [] { MeasurementField(kVesaOemNameOffset)[1] = '.'; }, "0_7_482_.0AE"},
+        {"OEM position 2", [] { MeasurementField(kVesaOemNameOffset)[2] = '.'; }, "0V__482_.0AE"},
+        {"OEM position 3, past a length of 2", [] {
+             MeasurementField(kVesaOemNameOffset)[0] = 2;
+             MeasurementField(kVesaOemNameOffset)[3] = '.';
+         }, "0V7_482_.0AE"},
+        // 12:00:00.18: RandomBelow(65) gives 44, + VBE major 2 = 46 (and
+        // RandomBelow(97) 57, + 5 = ">").
+        {"position 5 at 12:00:00.18", [] { sim.timeOfDay = {12, 0, 0, 18}; }, "0V7__82_.0A_"},
+        {"position 11: score low byte 2Eh", [] { SetMeasurementS32(kCpuScoreOffset, 0x7A12E); }, "0V7_482_.0_E"},
+        // 12:00:00.68: RandomBelow(97) gives 41, + block rate nibble 5 = 46
+        // (and RandomBelow(65) 30, + 2 = " ").
+        {"position 12 at 12:00:00.68", [] { sim.timeOfDay = {12, 0, 0, 68}; }, "0V7__82_.0A_"},
+    };
+    for (const Case& c : cases) {
+        ResetSimulatedPc();
+        SetExampleMeasurements();
+        c.change();
+        std::string name = ResultName();
+        EXPECT_EQ(name, c.name) << c.what;
+        EXPECT_EQ(name.find('.'), 8u) << c.what;
+        EXPECT_EQ(name.rfind('.'), 8u) << c.what;
     }
 }
 
@@ -172,6 +207,11 @@ Snapshot QuestionScreen()
 }
 
 const char kName[] = "0V7_482_.0AE";
+// The names tried after it, from the generator's next values (positions 12
+// and 5): the first two, and the first after those that differs.
+const char kNextName[] = "0V7__82_.0A_";
+const char kSecondName[] = "0V7__82_.0AC";
+const char kFourthName[] = "0V7__82_.0Ad";
 
 TEST_F(SavingTest, QuestionBoxesShareRow12)
 {
@@ -230,14 +270,18 @@ TEST_F(SavingTest, TheQuestionTakesAOrNByTheLowByteOfTheKeyCode)
         ASSERT_EQ(sim.transcript.size(), c.keys.size()) << c.what << ": every key before the answer is ignored";
         for (const Snapshot& screen : sim.transcript) EXPECT_SCREEN_EQ(QuestionScreen(), screen) << c.what;
         EXPECT_TRUE(sim.keyQueue.empty()) << c.what;
-        ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << c.what;
-        if (c.overwritten)
+        if (c.overwritten) {
+            ASSERT_EQ(FileNames(), std::vector<std::string>{kName}) << c.what;
             EXPECT_EQ(sim.files[kName].bytes, screen_support::SectionsOfState()) << c.what;
-        else
+        } else {
+            ASSERT_EQ(FileNames(), (std::vector<std::string>{kName, kNextName})) << c.what << ": N keeps both";
             EXPECT_EQ(TextOf(sim.files[kName].bytes), "an older results file") << c.what;
-        EXPECT_EQ(sim.requestCounts[FileRequest::kClose],
-                  sim.requestCounts[FileRequest::kOpen] + sim.requestCounts[FileRequest::kCreate])
-            << c.what << ": no file is left open";
+            EXPECT_EQ(sim.files[kNextName].bytes, screen_support::SectionsOfState()) << c.what;
+        }
+        // The old file (its existence test) and the new one; the free
+        // name's test found no file to close.
+        EXPECT_EQ(sim.requestCounts[FileRequest::kClose], 2) << c.what << ": no file is left open";
+        EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 1) << c.what;
     }
 }
 
@@ -277,21 +321,81 @@ TEST_F(SavingTest, AStatusLeftByTheProbesDoesNotHideAnExistingFile)
     EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
 }
 
-// A read-only file of that name counts as absent: no question; its create
-// then fails, which the run reports with exit code 2, and the file stays.
-TEST_F(SavingTest, AReadOnlyFileOfThatNameCountsAsAbsentAndStays)
+// "N", or a file at the name that may not be replaced (read-only, a
+// directory): the results go under the first of the next names that no
+// file has, without a question for those. A taken name is any that opens,
+// or is refused (read-only, a directory). Every file there stays as it was.
+TEST_F(SavingTest, TheResultsGoUnderTheFirstFreeName)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, SimFile> files;
+        std::vector<uint16_t> keys;  // one per key wait
+        const char* saved;
+    } cases[] = {
+        {"N: the next name", {{kName, SimFile{BytesOf("older")}}}, {'n'}, kNextName},
+        {"N: the next one taken too",
+         {{kName, SimFile{BytesOf("older")}}, {kNextName, SimFile{BytesOf("next")}}}, {'n'}, kSecondName},
+        {"N: the next ones read-only and a directory",
+         {{kName, SimFile{BytesOf("older")}},
+          {kNextName, SimFile{BytesOf("next"), true}},
+          {kSecondName, SimFile{{}, false, true}}},
+         {'N'},
+         kFourthName},
+        {"a read-only file of that name: no question", {{kName, SimFile{BytesOf("older"), true}}}, {}, kNextName},
+        {"a directory of that name: no question", {{kName, SimFile{{}, false, true}}}, {}, kNextName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        SetRunResults();
+        sim.files = c.files;
+        for (uint16_t key : c.keys) sim.keyScript.push_back(Keys({key}));
+        char name[13];
+        static bool saved;
+        static char* savedName;
+        savedName = name;
+        RunSimulatedOperation([] { saved = SaveResults(savedName); });
+        EXPECT_EQ(sim.exitCode, kReturned);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(std::string(name), c.saved);
+        EXPECT_EQ(sim.transcript.size(), c.keys.size()) << "a question only for a file that could be replaced";
+        for (const auto& file : c.files) {
+            ASSERT_EQ(sim.files.count(file.first), 1u) << file.first;
+            EXPECT_EQ(sim.files[file.first].bytes, file.second.bytes) << file.first << " as it was";
+            EXPECT_EQ(sim.files[file.first].readOnly, file.second.readOnly) << file.first;
+        }
+        EXPECT_EQ(sim.files.size(), c.files.size() + 1) << "one file more, no scratch file";
+        EXPECT_EQ(sim.files[c.saved].bytes, screen_support::SectionsOfState());
+    }
+}
+
+// Each name tried is taken: nothing is saved, after 32 tries.
+TEST_F(SavingTest, WhenEveryNameTriedIsTakenNothingIsSaved)
 {
     SetRunResults();
-    sim.files[kName] = SimFile{BytesOf("older"), true};
-    sim.keyScript = {Keys({'x'})};
-    RunSimulatedOperation(SaveResultsOnly);
-    EXPECT_EQ(sim.exitCode, 2);
-    ASSERT_EQ(sim.transcript.size(), 1u) << "no question, only the message";
-    EXPECT_NE(SnapshotRow(sim.transcript[0], 12).find("Vysledky nelze ulozit na disk!"), std::string::npos);
-    EXPECT_EQ(TextOf(sim.files[kName].bytes), "older");
-    EXPECT_TRUE(sim.files[kName].readOnly);
-    EXPECT_EQ(FileNames(), std::vector<std::string>{kName}) << "no scratch file left";
-    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
+    // Every name these measurements can give at positions 5 and 12.
+    const std::string characters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+    for (char at5 : characters)
+        for (char at12 : characters) {
+            std::string name = kName;
+            name[4] = at5;
+            name[11] = at12;
+            sim.files[name] = SimFile{BytesOf("taken")};
+        }
+    size_t before = sim.files.size();
+    sim.keyScript = {Keys({'n'})};
+    char name[13];
+    static bool saved;
+    static char* savedName;
+    savedName = name;
+    RunSimulatedOperation([] { saved = SaveResults(savedName); });
+    EXPECT_EQ(sim.exitCode, kReturned);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(sim.files.size(), before);
+    EXPECT_EQ(sim.requestCounts[FileRequest::kOpen], 1 + 32) << "the name, then 32 tries";
+    EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 0);
+    for (const auto& file : sim.files) EXPECT_EQ(TextOf(file.second.bytes), "taken") << file.first;
 }
 
 // --- Replacing a file: the new one under results.tmp first -------------
@@ -519,7 +623,54 @@ TEST_F(SavingTest, WholeTestRunSavesAFileThatLoadsBack)
     EXPECT_EQ(memcmp(&runState.measurements, &measured.measurements, 294), 0);
 }
 
-TEST_F(SavingTest, ASecondRunAtTheSameTimeAsksAndNKeepsTheFirstFile)
+// A scratch file of the disk probe whose delete fails: the run goes on and
+// saves as ever, and the lines after the saved one name each file left; a
+// save that fails names them below its message's reset screen.
+TEST_F(SavingTest, ScratchFilesTheRunCouldNotRemoveAreNamedAfterTheSave)
+{
+    sim.argument = "/t";
+    sim.keyScript = {Keys({kKeyEnter}), Typed("clean\r")};
+    RunSimulated();
+    ASSERT_EQ(sim.files.size(), 1u);
+    const std::string name = sim.files.begin()->first;
+    const std::vector<uint8_t> clean = sim.files[name].bytes;
+    struct Case {
+        const char* what;
+        std::vector<FileFault> faults;
+        std::vector<std::string> left;
+        bool saved;
+    } cases[] = {
+        {"infiled.tmp", {{FileRequest::kDelete, "infiled.tmp"}}, {"infiled.tmp"}, true},
+        {"outfiled.tmp", {{FileRequest::kDelete, "outfiled.tmp"}}, {"outfiled.tmp"}, true},
+        {"both", {{FileRequest::kDelete, "infiled.tmp"}, {FileRequest::kDelete, "outfiled.tmp"}},
+         {"infiled.tmp", "outfiled.tmp"}, true},
+        {"both, and the save fails",
+         {{FileRequest::kDelete, "infiled.tmp"}, {FileRequest::kDelete, "outfiled.tmp"},
+          {FileRequest::kCreate, "results.tmp"}},
+         {"infiled.tmp", "outfiled.tmp"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        sim.argument = "/t";
+        sim.fileFaults = c.faults;
+        sim.keyScript = {Keys({kKeyEnter}), Typed("clean\r"), Keys({'x'})};
+        RunSimulated();
+        EXPECT_EQ(sim.exitCode, c.saved ? 0 : 2);
+        std::vector<std::string> expected = c.left;
+        if (c.saved) expected.insert(expected.begin(), name);
+        EXPECT_EQ(FileNames(), expected);
+        if (c.saved) EXPECT_EQ(sim.files[name].bytes, clean) << "the same run's file";
+        ScreenPainter painter;
+        int row = 0;
+        if (c.saved) painter.Echo(0, row++, "Vysledky ulozeny do souboru " + name);
+        for (const std::string& file : c.left) painter.Echo(0, row++, "Soubor " + file + " nelze smazat");
+        painter.Cursor(0, row);
+        EXPECT_SCREEN_EQ(painter.screen, sim.finalScreen);
+    }
+}
+
+TEST_F(SavingTest, ASecondRunAtTheSameTimeAsksAndNKeepsBothFiles)
 {
     sim.argument = "/t";
     sim.keyScript = {Keys({kKeyEnter}), Typed("first\r")};
@@ -534,9 +685,39 @@ TEST_F(SavingTest, ASecondRunAtTheSameTimeAsksAndNKeepsTheFirstFile)
     EXPECT_EQ(sim.exitCode, 0);
     ASSERT_EQ(sim.transcript.size(), 4u);
     EXPECT_SCREEN_EQ(QuestionScreen(), sim.transcript[2]);
-    EXPECT_SCREEN_EQ(ScreenPainter().screen, sim.finalScreen);
-    EXPECT_EQ(FileNames(), std::vector<std::string>{name});
-    EXPECT_EQ(sim.files[name].bytes, first);
+    ASSERT_EQ(sim.files.size(), 2u);
+    EXPECT_EQ(sim.files[name].bytes, first) << "the first file as it was";
+    std::string second = sim.files.begin()->first == name ? sim.files.rbegin()->first : sim.files.begin()->first;
+    EXPECT_EQ(std::string(sim.files[second].bytes.begin() + 2, sim.files[second].bytes.begin() + 8), "second");
+    EXPECT_SCREEN_EQ(SavedNameScreen(second), sim.finalScreen) << "the line names the file written";
+}
+
+// Every name tried taken: the run ends normally, with a line saying that
+// nothing was saved.
+TEST_F(SavingTest, ARunWithNoFreeNameSaysSo)
+{
+    sim.argument = "/t";
+    sim.keyScript = {Keys({kKeyEnter}), Typed("first\r")};
+    RunSimulated();
+    ASSERT_EQ(sim.files.size(), 1u);
+    std::string name = sim.files.begin()->first;
+    const std::string characters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+    for (char at5 : characters)
+        for (char at12 : characters) {
+            std::string taken = name;
+            taken[4] = at5;
+            taken[11] = at12;
+            sim.files[taken].bytes = BytesOf("taken");
+        }
+    std::map<std::string, SimFile> before = sim.files;
+    sim.keyScript = {Keys({kKeyEnter}), Typed("second\r"), Keys({kKeyEnter}), Keys({'n'})};
+    RunSimulated();
+    EXPECT_EQ(sim.exitCode, 0);
+    EXPECT_EQ(sim.files.size(), before.size());
+    ScreenPainter painter;
+    painter.Echo(0, 0, "Vysledky neulozeny, zadne volne jmeno souboru");
+    painter.Cursor(0, 1);
+    EXPECT_SCREEN_EQ(painter.screen, sim.finalScreen);
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ Snapshot MessageScreen(const std::string& message)
     return painter.screen;
 }
 
+// The write test's message: the cursor below it, where the shell goes on.
+Snapshot NoWriteScreen()
+{
+    ScreenPainter painter;
+    painter.Banner(12, 4, "Nelze zapisovat na disk!");
+    painter.Cursor(0, 14);
+    return painter.screen;
+}
+
 TEST_F(WriteCheckTest, FreeSpaceThresholdIs12MegabytesCountedSigned)
 {
     struct Case {
@@ -131,7 +140,18 @@ TEST_F(WriteCheckTest, EachFailingStepShowsTheMessageWaitsForAKeyAndExits2)
             EXPECT_EQ(requests.back(), FileRequest::kDelete) << c.what;
         }
         ASSERT_EQ(sim.transcript.size(), 1u) << c.what << ": one key wait";
-        EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.transcript[0]);
+        // A scratch file of the check's own that its delete left is named
+        // below the message, where the shell goes on.
+        bool deleteFailed = sim.faultsMet > 0 && sim.fileFaults.back().request == FileRequest::kDelete;
+        Snapshot expected = NoWriteScreen();
+        if (deleteFailed) {
+            ScreenPainter painter;
+            painter.screen = expected;
+            painter.Echo(0, 14, "Soubor testrwd.tmp nelze smazat");
+            painter.Cursor(0, 15);
+            expected = painter.screen;
+        }
+        EXPECT_SCREEN_EQ(expected, sim.transcript[0]) << c.what;
         EXPECT_SCREEN_EQ(sim.transcript[0], sim.finalScreen);
         EXPECT_EQ(sim.keyQueue, Keys({'k'}).keys) << c.what << ": the key is left unread";
         ASSERT_EQ(sim.files.count(kScratch), c.scratchLeft ? 1u : 0u) << c.what;
@@ -149,7 +169,7 @@ TEST_F(WriteCheckTest, WithTwoKeysWaitingTheFirstIsDroppedAndTheSecondEndsTheWai
     RunSimulatedOperation(CheckWriteAccess);
     EXPECT_EQ(sim.exitCode, 2);
     EXPECT_TRUE(sim.transcript.empty()) << "the second key was already waiting";
-    EXPECT_SCREEN_EQ(MessageScreen("Nelze zapisovat na disk!"), sim.finalScreen);
+    EXPECT_SCREEN_EQ(NoWriteScreen(), sim.finalScreen);
     EXPECT_EQ(sim.keyQueue, Keys({'2'}).keys);
 }
 
