@@ -1,8 +1,10 @@
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -204,7 +206,23 @@ double RoundedRatio(double ratio)
 std::string GroupedNumber(double value, int decimals)
 {
     char digits[64];
-    snprintf(digits, sizeof digits, "%.*f", decimals, value);
+    if (value == (double)(int64_t)value && fabs(value) < 1e18 && decimals >= 0 && decimals < 30) {
+        // A whole number, as most are: its digits and the zero decimals
+        // printf would give, without printf.
+        std::to_chars_result end = std::to_chars(digits, digits + 24, (int64_t)value);
+        if (std::signbit(value) && value == 0) {  // "-0", as printf writes it
+            memmove(digits + 1, digits, (size_t)(end.ptr - digits));
+            digits[0] = '-';
+            ++end.ptr;
+        }
+        if (decimals > 0) {
+            *end.ptr++ = '.';
+            for (int i = 0; i < decimals; ++i) *end.ptr++ = '0';
+        }
+        *end.ptr = 0;
+    } else {
+        snprintf(digits, sizeof digits, "%.*f", decimals, value);
+    }
     std::string text = digits;
     size_t start = text[0] == '-' ? 1 : 0;
     size_t end = text.find('.');

@@ -31,6 +31,7 @@ static size_t NextCodePoint(const std::string& text, size_t at, uint32_t* codePo
 static size_t CharacterWidth(uint32_t codePoint)
 {
     if (codePoint < 0x300) return 1;
+    if (codePoint == 0x202F) return 1;  // the thousands separator, in most numbers: no locale asked
     static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
     if (utf8 == (locale_t)0) return 1;
     locale_t previous = uselocale(utf8);
