@@ -17,7 +17,7 @@ export OPEN_WATCOM_SOURCE := $(OPEN_WATCOM_DEFAULT)
 endif
 endif
 
-.PHONY: all build run test deps deps-test install freestanding asan fuzz-build fuzz dos dos-bench bench clean
+.PHONY: all build run test deps deps-test install dist reproducible freestanding asan fuzz-build fuzz dos dos-bench bench clean
 
 all: build
 
@@ -44,10 +44,22 @@ run: build
 freestanding:
 	tools/check_freestanding.sh
 
-# The programs, KORVANEK.EXE when built and the man pages under PREFIX
-# (staged under DESTDIR when set), by CMake's install rules.
+# The programs (stripped), their man pages naming PREFIX, README, CHANGELOG
+# and LICENSE, KORVANEK.EXE when built under PREFIX (staged under DESTDIR
+# when set), by CMake's install rules.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The release files in dist/: the DOS zip, the 360 KB and 1.44 MB floppy
+# images, the .deb and SHA256SUMS, dated at SOURCE_DATE_EPOCH (the commit's
+# time when unset). Needs KORVANEK.EXE (an Open Watcom, see build).
+dist: build
+	tools/make_dist.sh $(BUILD) dist
+
+# The whole release built again in two other folders and compared byte for
+# byte (about a minute; make test runs it too, as the test dist_reproducible).
+reproducible: build
+	tests/dist/check_reproducible.sh $(BUILD) --with-deb
 
 # The DOS program, build/dos/KORVANEK.EXE.
 dos:
@@ -83,4 +95,4 @@ bench: build
 	tools/bench_report.py $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) dist

@@ -34,7 +34,7 @@ static FieldKinds KindsOf(const std::string& field)
 {
     if (field == "file" || field == "folder") return {false, true};
     if (field == "fileDate") return {true, true};  // a time, and its ISO 8601 text for ~
-    if (IsRatioColumn(field)) return {true, false};
+    if (IsRatioColumn(field) || IsLoopColumn(field)) return {true, false};
     const ResultField& layout = Field(field.c_str());
     if (layout.type == kDescriptionField || layout.type == kOemNameField) return {false, true};
     if (layout.type == kModeFlagsField || layout.codeNames != nullptr || field == "vesaVersion") return {true, true};
@@ -207,6 +207,11 @@ static void ValuesOf(const Report& report, size_t index, const std::string& fiel
     if (IsRatioColumn(field)) {
         // The ratio as computed, not as rounded for the formats.
         *number = ColumnRatio(report, index, field);
+        return;
+    }
+    if (IsLoopColumn(field)) {
+        // A range by its middle.
+        *number = LoopNumber(machine, field);
         return;
     }
     const ResultField& layout = Field(field.c_str());

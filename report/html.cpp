@@ -74,10 +74,15 @@ ChartAxis ChartAxisOf(const std::vector<double>& values, ChartScale scale)
     if (largest == 0) return axis;
     axis.logarithmic = scale == kLogScale || (scale == kAutoScale && largest > smallest * kLogSpread);
     if (axis.logarithmic) {
-        // Whole decades, each one labelled.
-        int lowExponent = (int)floor(log10(smallest) + 1e-9);
+        // Whole decades, each one labelled, from one far enough below the
+        // smallest value that its bar is at least kLeastLogBar of the track
+        // (a decade just below it would leave slivers): the start e holds
+        // (log s - e) >= kLeastLogBar (H - e).
+        double lowest = log10(smallest);
         int highExponent = (int)ceil(log10(largest) - 1e-9);
-        if (highExponent <= lowExponent) highExponent = lowExponent + 1;
+        int lowExponent = (int)floor(std::min(lowest, (lowest - kLeastLogBar * highExponent) / (1 - kLeastLogBar)) + 1e-9);
+        // Values that are all one power of ten: the decade below them.
+        if (lowExponent >= highExponent) lowExponent = highExponent - 1;
         axis.low = pow(10, lowExponent);
         axis.high = pow(10, highExponent);
         for (int exponent = lowExponent; exponent <= highExponent; ++exponent)
@@ -175,7 +180,27 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
 struct FigureChart {
     int figure;  // SummaryFigure
     TextRef label;
+    // The CPU chart of a room of more than one chosen class: the loop's
+    // time, the one axis all classes share, instead of the scores.
+    bool loopTime = false;
 };
+
+static const char kLoopTimeNote[] =
+    "Trida CPU zvolena v menu neni u vsech stroju stejna a skore ruznych trid nelze porovnat: "
+    "graf ukazuje cas smycky CPU odvozeny ze skore a tridy (kratsi je rychlejsi).";
+
+static std::string LoopSecondsText(double seconds) { return GroupedNumber(seconds, 2) + " s"; }
+
+// Whether the machines (and the reference, whose line the charts draw)
+// hold scores of more than one chosen class.
+static bool MixedClasses(const Report& report)
+{
+    const ResultField& chosen = Field("selectedCpuClass");
+    const MachineRecord& first = report.hasReference ? report.reference : report.machines[0];
+    for (const MachineRecord& machine : report.machines)
+        if (FieldNumber(machine, chosen) != FieldNumber(first, chosen)) return true;
+    return false;
+}
 
 static double Percent(double fraction) { return round(fraction * 10000) / 100; }
 
@@ -188,11 +213,27 @@ const size_t kAllBars = 100, kEndBars = 20;
 // members in the order of their names, as every object of the page's data.
 static void WriteChartData(const Report& report, const FigureChart& figureChart, ChartScale scale, JsonWriter* writer)
 {
-    const char* field = SummaryFigureField(figureChart.figure);
-    const ResultField& figureField = Field(field);
+    const char* field = figureChart.loopTime ? "loopSeconds" : SummaryFigureField(figureChart.figure);
+    // A chart's value of a machine, or none.
+    auto valueOf = [&](const MachineRecord& machine) -> std::optional<double> {
+        if (figureChart.loopTime) {
+            // A loop within one tick (0 ticks counted) by the middle of that tick.
+            std::optional<double> seconds = LoopNumber(machine, "loopSeconds");
+            if (seconds && *seconds == 0) seconds = 0.5 / kBiosTicksPerSecond;
+            return seconds;
+        }
+        std::optional<int64_t> value = MeasuredFigure(machine, figureChart.figure);
+        return value ? std::optional<double>((double)*value) : std::nullopt;
+    };
     std::vector<double> values;
+    std::vector<bool> measured;
     values.reserve(report.machines.size());
-    for (const MachineRecord& machine : report.machines) values.push_back((double)FieldNumber(machine, figureField));
+    measured.reserve(report.machines.size());
+    for (const MachineRecord& machine : report.machines) {
+        std::optional<double> value = valueOf(machine);
+        values.push_back(value.value_or(0));
+        measured.push_back(value.has_value());
+    }
     ChartAxis axis = ChartAxisOf(values, scale);
 
     JsonBeginObject(writer);
@@ -207,18 +248,36 @@ static void WriteChartData(const Report& report, const FigureChart& figureChart,
 
     // Per group of --group-by (up to as many as a chart shows bars): the
     // median as a bar over the span from the minimum to the maximum, the
-    // highest median first.
+    // highest median first. The summary's figures, or for the loop's time
+    // its members' loop times.
     JsonKey(writer, "groups");
     JsonBeginArray(writer);
     const Summary& summary = report.summary;
     if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
+        std::vector<FigureStats> spans;
+        for (const SummaryGroup& group : summary.groups) {
+            if (!figureChart.loopTime) {
+                spans.push_back(group.figures[figureChart.figure]);
+                continue;
+            }
+            std::vector<double> times;
+            for (size_t i : group.members)
+                if (values[i] > 0) times.push_back(values[i]);
+            FigureStats span;
+            if (!times.empty()) {
+                span.minimum = *std::min_element(times.begin(), times.end());
+                span.maximum = *std::max_element(times.begin(), times.end());
+                span.median = Median(&times);
+            }
+            spans.push_back(span);
+        }
         std::vector<size_t> byMedian;
         for (size_t g = 0; g < summary.groups.size(); ++g) byMedian.push_back(g);
-        auto median = [&](size_t g) { return summary.groups[g].figures[figureChart.figure].median.value_or(-1); };
+        auto median = [&](size_t g) { return spans[g].median.value_or(-1); };
         std::stable_sort(byMedian.begin(), byMedian.end(), [&](size_t a, size_t b) { return median(a) > median(b); });
         for (size_t g : byMedian) {
             const SummaryGroup& group = summary.groups[g];
-            const FigureStats& stats = group.figures[figureChart.figure];
+            const FigureStats& stats = spans[g];
             JsonBeginObject(writer);
             auto place = [&](const char* key, const std::optional<double>& value) {
                 JsonKey(writer, key);
@@ -233,16 +292,19 @@ static void WriteChartData(const Report& report, const FigureChart& figureChart,
             JsonString(writer, group.name + " (" + std::to_string(group.count) + ")");
             place("low", stats.minimum);
             JsonKey(writer, "text");
-            // The span's ends without the score's unit; a rate's each in its own.
-            auto end = [&](double value) {
-                return figureChart.figure == kCpuScoreFigure ? GroupedNumber(value, 0)
-                                                             : FigureText(figureChart.figure, value);
-            };
-            if (stats.median)
-                JsonString(writer, FigureText(figureChart.figure, stats.median) + " (" + end(*stats.minimum) + " az " +
-                                       end(*stats.maximum) + ")");
-            else
+            if (stats.median) {
+                // The span's ends without the score's unit; a rate's each in its own.
+                auto end = [&](double value) {
+                    return figureChart.loopTime                      ? GroupedNumber(value, 2)
+                           : figureChart.figure == kCpuScoreFigure ? GroupedNumber(value, 0)
+                                                                   : FigureText(figureChart.figure, value);
+                };
+                std::string middle = figureChart.loopTime ? LoopSecondsText(*stats.median)
+                                                          : FigureText(figureChart.figure, stats.median);
+                JsonString(writer, middle + " (" + end(*stats.minimum) + " az " + end(*stats.maximum) + ")");
+            } else {
                 JsonString(writer, "nezmereno");
+            }
             JsonEndObject(writer);
         }
     }
@@ -252,6 +314,8 @@ static void WriteChartData(const Report& report, const FigureChart& figureChart,
     JsonString(writer, field);
     JsonKey(writer, "logarithmic");
     JsonBool(writer, axis.logarithmic);
+    JsonKey(writer, "note");
+    JsonString(writer, figureChart.loopTime ? kLoopTimeNote : "");
 
     std::vector<size_t> ranked;
     for (size_t i = 0; i < values.size(); ++i)
@@ -265,10 +329,11 @@ static void WriteChartData(const Report& report, const FigureChart& figureChart,
     std::optional<double> referenceBar;
     std::string referenceText;
     if (report.hasReference) {
-        std::optional<int64_t> value = MeasuredFigure(report.reference, figureChart.figure);
-        double fraction = value ? BarFraction(axis, (double)*value) : -1;
+        std::optional<double> value = valueOf(report.reference);
+        double fraction = value ? BarFraction(axis, *value) : -1;
+        std::string text = !value ? "" : figureChart.loopTime ? LoopSecondsText(*value) : FigureText(figureChart.figure, *value);
         if (fraction >= 0)
-            referenceText = "Cervena cara 1.0x: referencni stroj (" + FigureText(figureChart.figure, (double)*value) + ").";
+            referenceText = "Cervena cara 1.0x: referencni stroj (" + text + ").";
         else if (!value || *value <= 0)
             referenceText = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
         if (fraction >= 0) referenceBar = Percent(fraction);
@@ -286,8 +351,7 @@ static void WriteChartData(const Report& report, const FigureChart& figureChart,
     JsonBeginArray(writer);
     const std::vector<std::string> names = {field};
     for (size_t i = 0; i < values.size(); ++i) {
-        bool measured = MeasuredFigure(report.machines[i], figureChart.figure).has_value();
-        JsonString(writer, measured ? ReportCellsOf(report, i, names)[0].text : "nezmereno");
+        JsonString(writer, measured[i] ? ReportCellsOf(report, i, names)[0].text : "nezmereno");
         SpillText(writer->out);
     }
     JsonEndArray(writer);
@@ -395,7 +459,7 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     std::string madeStamp = DateText(report.madeTime, true);
     std::string made = DateText(report.madeTime, false) + " " + madeStamp.substr(madeStamp.size() - 6);
     const FigureChart charts[] = {
-        {kCpuScoreFigure, kCpuScoreLabel.bytes},
+        {kCpuScoreFigure, kCpuScoreLabel.bytes, count > 0 && MixedClasses(report)},
         {kDiskByteRateFigure, kByteRateLabel.bytes},
         {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };
@@ -422,8 +486,8 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
         AppendTable("summary", summaryColumns, -1, false, out);
     }
     for (const FigureChart& chart : charts) {
-        std::string field = SummaryFigureField(chart.figure);
-        *out += "<h2>" + Escaped(Heading(chart.label)) + "</h2>\n";
+        std::string field = chart.loopTime ? "loopSeconds" : SummaryFigureField(chart.figure);
+        *out += "<h2>" + Escaped(chart.loopTime ? ColumnHeadingOf(field) : Heading(chart.label)) + "</h2>\n";
         *out += "<p class=\"caption\" id=\"caption-" + field + "\"></p>\n";
         *out += "<div class=\"chart\" id=\"chart-" + field + "\"></div>\n";
     }

@@ -66,6 +66,40 @@ static void WriteModeNumbers(const uint8_t* flags, JsonWriter* writer)
     JsonRaw(writer, items);
 }
 
+// A loop column: one number, or a range as [lowest, highest]; null for none.
+static Json LoopJson(const MachineRecord& machine, const std::string& column)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) return Json(nullptr);
+    auto one = [&](int64_t count) { return column == "loopTicks" ? Json(count) : Json(LoopSeconds(count)); };
+    if (ticks->low == ticks->high) return one(ticks->low);
+    return Json::array({one(ticks->low), one(ticks->high)});
+}
+
+// The same written a value at a time.
+static void WriteLoop(const MachineRecord& machine, const std::string& column, JsonWriter* writer)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) {
+        JsonNull(writer);
+        return;
+    }
+    auto one = [&](int64_t count) {
+        if (column == "loopTicks")
+            JsonInteger(writer, count);
+        else
+            JsonNumber(writer, LoopSeconds(count));
+    };
+    if (ticks->low == ticks->high) {
+        one(ticks->low);
+        return;
+    }
+    JsonBeginArray(writer);
+    one(ticks->low);
+    one(ticks->high);
+    JsonEndArray(writer);
+}
+
 // One machine's column and the members that go with it.
 static void WriteColumn(const Report& report, size_t index, const std::string& column, JsonWriter* writer)
 {
@@ -83,6 +117,10 @@ static void WriteColumn(const Report& report, size_t index, const std::string& c
         return;
     }
     JsonKey(writer, column);
+    if (IsLoopColumn(column)) {
+        WriteLoop(machine, column, writer);
+        return;
+    }
     JsonData(writer, DataValueOf(report, index, column));
     if (field == nullptr) return;
     int64_t value = FieldNumber(machine, *field);
@@ -111,6 +149,13 @@ static void WriteStats(const FigureStats& stats, JsonWriter* writer)
     JsonData(writer, StatValue(stats.median));
     JsonKey(writer, "max");
     JsonData(writer, StatValue(stats.maximum));
+    JsonKey(writer, "stdDev");
+    JsonData(writer, StatValue(DeviationRounded(stats.deviation)));
+    JsonKey(writer, "maxMinRatio");
+    if (stats.spread)
+        JsonNumber(writer, RoundedRatio(*stats.spread));
+    else
+        JsonNull(writer);
     JsonEndObject(writer);
 }
 
@@ -202,12 +247,16 @@ void WriteJsonDiff(const MachineDiff& diff, std::string* out)
         if (line.field == "vesaModeFlags") {
             one["a"] = SupportedModes(diff.a);  // as the machines' objects have it
             one["b"] = SupportedModes(diff.b);
+        } else if (IsLoopColumn(line.field)) {
+            one["a"] = LoopJson(diff.a, line.field);
+            one["b"] = LoopJson(diff.b, line.field);
         } else {
             one["a"] = ValueJson(line.a);
             one["b"] = ValueJson(line.b);
         }
         one["same"] = line.same;
         one["ratio"] = line.ratio ? Json(RoundedRatio(*line.ratio)) : Json(nullptr);
+        if (!line.ratioNote.empty()) one["ratioNote"] = line.ratioNote;
         fields.push_back(std::move(one));
     }
     document["diff"] = {{"a", diff.a.shownPath}, {"b", diff.b.shownPath}, {"fields", std::move(fields)}};

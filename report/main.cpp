@@ -473,7 +473,8 @@ int main(int argc, char** argv)
         return kFailure;
     }
     if (!IsSortField(options.sortField)) {
-        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" + FieldNameList("file, fileDate") + ")");
+        Complain("nezname pole pro razeni: " + SafeText(options.sortField) + " (" +
+                 FieldNameList("file, fileDate, loopTicks, loopSeconds") + ")");
         return kFailure;
     }
     options.chosenColumns = app.count("--columns") > 0;

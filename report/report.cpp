@@ -69,11 +69,57 @@ std::string FolderOf(const MachineRecord& machine)
     return SafeText(slash == 0 ? "/" : machine.path.substr(0, slash));
 }
 
+// ---- the CPU loop's time --------------------------------------------------------
+
+// The constants of selectedCpuClass 1 to 4, as the probe scales the score.
+static const int64_t kCpuScoreConstants[4] = {0x1C00240F, 0x18001C11, 0x14000809, 0x17FFF80C};
+
+int64_t CpuScoreConstant(int64_t selectedClass)
+{
+    return selectedClass >= 1 && selectedClass <= 4 ? kCpuScoreConstants[selectedClass - 1] : 0;
+}
+
+std::optional<LoopTicks> LoopTicksFor(int64_t selectedClass, int64_t score)
+{
+    int64_t constant = CpuScoreConstant(selectedClass);
+    if (constant == 0 || score <= 0) return std::nullopt;
+    // score = K div (18 D), D = ticks + 1 >= 1, holds for exactly the D with
+    // K / (18 (score + 1)) < D <= K / (18 score).
+    int64_t lowest = constant / (18 * (score + 1)) + 1, highest = constant / (18 * score);
+    if (lowest > highest) return std::nullopt;
+    LoopTicks ticks;
+    ticks.low = lowest - 1;
+    ticks.high = highest - 1;
+    return ticks;
+}
+
+std::optional<LoopTicks> MachineLoopTicks(const MachineRecord& machine)
+{
+    return LoopTicksFor(FieldNumber(machine, Field("selectedCpuClass")), FieldNumber(machine, Field("cpuScore")));
+}
+
+std::optional<double> LoopDivisor(const MachineRecord& machine)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) return std::nullopt;
+    return (double)(ticks->low + ticks->high) / 2 + 1;
+}
+
+bool IsLoopColumn(const std::string& name) { return name == "loopTicks" || name == "loopSeconds"; }
+
+std::optional<double> LoopNumber(const MachineRecord& machine, const std::string& column)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) return std::nullopt;
+    double middle = (double)(ticks->low + ticks->high) / 2;
+    return column == "loopSeconds" ? middle / kBiosTicksPerSecond : middle;
+}
+
 // ---- ordering and ratios ------------------------------------------------------
 
 bool IsSortField(const std::string& name)
 {
-    return name == "file" || name == "fileDate" || FindResultField(name) != nullptr;
+    return name == "file" || name == "fileDate" || IsLoopColumn(name) || FindResultField(name) != nullptr;
 }
 
 std::string FieldNameList(const char* first)
@@ -94,6 +140,12 @@ static SortKey SortKeyOf(const MachineRecord& machine, const std::string& fieldN
 {
     if (fieldName == "file") return {0, &machine.shownPath, false};
     if (fieldName == "fileDate") return {machine.fileTime, nullptr, false};
+    if (IsLoopColumn(fieldName)) {
+        // The middle of the range, doubled to stay whole.
+        std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+        if (!ticks) return {0, nullptr, true};
+        return {ticks->low + ticks->high, nullptr, false};
+    }
     const ResultField& field = Field(fieldName.c_str());
     if (FigureNotMeasured(machine, fieldName)) return {0, nullptr, true};
     switch (field.type) {
@@ -168,7 +220,16 @@ MachineRatios RatiosOf(const MachineRecord& machine, const MachineRecord& refere
         if (!value || !base) return std::nullopt;
         return Ratio((int32_t)*value, (int32_t)*base);
     };
-    return {ratio(kCpuScoreFigure), ratio(kDiskByteRateFigure), ratio(kDiskBlockRateFigure)};
+    MachineRatios ratios;
+    const ResultField& chosen = Field("selectedCpuClass");
+    ratios.otherClass = FieldNumber(machine, chosen) != FieldNumber(reference, chosen);
+    // Scores of two classes are not on one scale: only their loop times are.
+    if (!ratios.otherClass) ratios.cpuScore = ratio(kCpuScoreFigure);
+    std::optional<double> time = LoopDivisor(machine), referenceTime = LoopDivisor(reference);
+    if (time && referenceTime) ratios.cpuSpeed = *referenceTime / *time;
+    ratios.diskByteRate = ratio(kDiskByteRateFigure);
+    ratios.diskBlockRate = ratio(kDiskBlockRateFigure);
+    return ratios;
 }
 
 std::string RatioText(const std::optional<double>& ratio)
@@ -276,6 +337,8 @@ enum ColumnKind {
     kOemColumn,
     kModeCountColumn,
     kRatioColumn,       // a figure's ratio to the reference
+    kLoopTicksColumn,   // the CPU loop's ticks, derived from the score and the class
+    kLoopSecondsColumn, // the same in seconds
 };
 
 struct ColumnSpec {
@@ -284,7 +347,7 @@ struct ColumnSpec {
     TextRef label;      // the viewer's label, or nullptr for the report's own
     const char* ownHeading;
     TextRef unit;
-    int ratio;  // 0 none, 1 cpuScore, 2 diskByteRate, 3 diskBlockRate
+    int ratio;  // 0 none, 1 cpuScore, 2 diskByteRate, 3 diskBlockRate, 4 the CPU's speed
     bool shownByDefault;  // in the table and the page without --columns
     const char* dataUnit;  // the unit of the value in CSV, JSON and the workbook, for its headings
 };
@@ -297,6 +360,8 @@ static const ColumnSpec kColumns[] = {
     {kNamedCodeColumn, "detectedCpu", kDetectedCpuLabel.bytes, nullptr, nullptr, 0, true, "kod"},
     {kNamedCodeColumn, "detectedNpu", kDetectedNpuLabel.bytes, nullptr, nullptr, 0, false, "kod"},
     {kNumberColumn, "cpuScore", kCpuScoreLabel.bytes, nullptr, kUnits.bytes, 1, true, "jednotek"},
+    {kLoopTicksColumn, "loopTicks", nullptr, "Smycka CPU (tiky)", nullptr, 0, true, nullptr},
+    {kLoopSecondsColumn, "loopSeconds", nullptr, "Smycka CPU (s)", nullptr, 4, true, nullptr},
     {kNumberColumn, "xmsTotalKb", kXmsTotalLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
     {kNumberColumn, "xmsLargestKb", kXmsLargestLabel.bytes, nullptr, kKb.bytes, 0, false, "kB"},
     {kNumberColumn, "baseMemoryKb", kBaseMemoryLabel.bytes, nullptr, kKb.bytes, 0, true, "kB"},
@@ -314,8 +379,11 @@ static const ColumnSpec kColumns[] = {
     {kRatioColumn, "cpuScoreRatio", kCpuScoreLabel.bytes, nullptr, nullptr, 1, false, nullptr},
     {kRatioColumn, "diskByteRateRatio", kByteRateLabel.bytes, nullptr, nullptr, 2, false, nullptr},
     {kRatioColumn, "diskBlockRateRatio", kBlockRateLabel.bytes, nullptr, nullptr, 3, false, nullptr},
+    {kRatioColumn, "cpuSpeedRatio", nullptr, "Rychlost CPU (pomer)", nullptr, 4, false, nullptr},
 };
-static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"};
+// By the ratio's number - 1.
+static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio", "cpuSpeedRatio"};
+static const char* const kLoopNames[] = {"loopTicks", "loopSeconds"};
 
 // Looked up for every cell: by hash, not one by one.
 static const ColumnSpec* FindColumn(const std::string& name)
@@ -340,6 +408,7 @@ bool IsRatioColumn(const std::string& name)
 std::string ColumnNameList()
 {
     std::string list = FieldNameList("file, fileDate");
+    for (const char* name : kLoopNames) list += std::string(", ") + name;
     for (const char* name : kRatioNames) list += std::string(", ") + name;
     return list;
 }
@@ -358,6 +427,7 @@ std::vector<std::string> DataColumnNames(const Report& report)
     if (!report.columns.empty()) return report.columns;
     std::vector<std::string> names = {"file", "fileDate"};
     for (const ResultField& field : kResultFields) names.push_back(field.name);
+    for (const char* name : kLoopNames) names.push_back(name);
     if (report.hasReference)
         for (const char* name : kRatioNames) names.push_back(name);
     return names;
@@ -366,7 +436,8 @@ std::vector<std::string> DataColumnNames(const Report& report)
 static bool IsNumberColumn(ColumnKind kind)
 {
     return kind == kNumberColumn || kind == kKilobyteColumn || kind == kMegabyteColumn || kind == kVersionColumn ||
-           kind == kModeCountColumn || kind == kRatioColumn || kind == kDateColumn;
+           kind == kModeCountColumn || kind == kRatioColumn || kind == kDateColumn || kind == kLoopTicksColumn ||
+           kind == kLoopSecondsColumn;
 }
 
 static std::string ColumnHeading(const ColumnSpec& column)
@@ -398,7 +469,8 @@ int ColumnOfSortField(const Report& report, const std::string& field)
 
 static const std::optional<double>& RatioOf(const MachineRatios& ratios, int which)
 {
-    return which == 1 ? ratios.cpuScore : which == 2 ? ratios.diskByteRate : ratios.diskBlockRate;
+    return which == 1 ? ratios.cpuScore : which == 2 ? ratios.diskByteRate : which == 3 ? ratios.diskBlockRate
+                                                                                         : ratios.cpuSpeed;
 }
 
 static std::optional<double> RatioInColumn(const Report& report, size_t index, const ColumnSpec& column)
@@ -419,6 +491,23 @@ static const std::string& UnitText(TextRef unit)
     auto found = texts.find(unit);
     if (found == texts.end()) found = texts.emplace(unit, TextOf(unit)).first;
     return found->second;
+}
+
+// What the score's ratio to a machine of another chosen class says instead.
+static const char kOtherClass[] = "jina trida";
+
+static bool OtherClass(const Report& report, size_t index, const ColumnSpec& column)
+{
+    return column.ratio == 1 && report.hasReference && report.ratios[index].otherClass;
+}
+
+// The loop's ticks ("5 120 tiku", "20 809-20 827 tiku" for a range, with an
+// en dash) or seconds ("281.22 s"), as the table and the page show them.
+static std::string LoopText(const LoopTicks& ticks, bool seconds)
+{
+    auto one = [&](int64_t count) { return seconds ? GroupedNumber(count / kBiosTicksPerSecond, 2) : GroupedNumber((double)count, 0); };
+    std::string low = one(ticks.low), high = one(ticks.high);
+    return (low == high ? low : low + "\u2013" + high) + (seconds ? " s" : " tiku");
 }
 
 // A machine's cell in one column; its ratio in parentheses when asked.
@@ -467,14 +556,23 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
     }
     case kRatioColumn: {
         std::optional<double> ratio = RatioInColumn(report, index, column);
-        cell.text = RatioText(ratio);
+        cell.text = OtherClass(report, index, column) ? kOtherClass : RatioText(ratio);
         cell.hasValue = ratio.has_value();
         cell.sortNumber = ratio ? *ratio : 0;
         break;
     }
+    case kLoopTicksColumn:
+    case kLoopSecondsColumn: {
+        std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+        cell.hasValue = ticks.has_value();
+        cell.text = ticks ? LoopText(*ticks, column.kind == kLoopSecondsColumn) : "-";
+        cell.sortNumber = LoopNumber(machine, column.name).value_or(0);
+        break;
+    }
     }
     if (withRatio && cell.hasValue && column.kind != kRatioColumn && column.ratio != 0 && report.hasReference)
-        cell.text += " (" + RatioText(RatioOf(report.ratios[index], column.ratio)) + ")";
+        cell.text += " (" + (OtherClass(report, index, column) ? std::string(kOtherClass)
+                                                               : RatioText(RatioOf(report.ratios[index], column.ratio))) + ")";
     return cell;
 }
 
@@ -526,6 +624,8 @@ std::string ModeCountText(int supported)
     return std::to_string(supported) + "/" + std::to_string(kStandardModeCount);
 }
 
+double LoopSeconds(int64_t ticks) { return round(ticks / kBiosTicksPerSecond * 1000) / 1000; }
+
 // "selectedCpuClassName" for "selectedCpuClass"; nullptr for a column that is no code.
 static const ResultField* CodeFieldOfName(const std::string& name)
 {
@@ -570,6 +670,14 @@ DataValue DataValueOf(const Report& report, size_t index, const std::string& nam
     }
     if (column.kind == kFileColumn) return TextValue(machine.shownPath);
     if (column.kind == kDateColumn) return DateValue(machine.fileTime);
+    if (column.kind == kLoopTicksColumn || column.kind == kLoopSecondsColumn) {
+        // One number a column, for a spreadsheet: the middle of a range (JSON
+        // gives the range itself).
+        std::optional<double> middle = LoopNumber(machine, column.name);
+        if (!middle) return DataValue();
+        if (column.kind == kLoopSecondsColumn) return NumberValue(round(*middle * 1000) / 1000);
+        return *middle == floor(*middle) ? IntegerValue((int64_t)*middle) : NumberValue(*middle);
+    }
     const ResultField& field = Field(column.name);
     switch (field.type) {
     case kDescriptionField: return TextValue(machine.description);

@@ -62,12 +62,46 @@ bool FigureNotMeasured(const MachineRecord& machine, const std::string& field);
 // The folder of a machine's file as found ("." for a file named without one), as text.
 std::string FolderOf(const MachineRecord& machine);
 
+// ---- the CPU loop's time (report.cpp) ------------------------------------------
+
+// The file holds no tick count, but the score is the chosen class's constant
+// K divided by 18 times the ticks the busy loop took plus one, K div (18 x
+// (ticks + 1)): the ticks follow from the score and the class, one value or a
+// range of them where the division's rounding leaves more than one.
+struct LoopTicks {
+    int64_t low = 0, high = 0;  // the ticks between the two readings of the BIOS count
+};
+// The BIOS timer's ticks a second (1,193,180 Hz / 65,536).
+const double kBiosTicksPerSecond = 18.2065;
+// The score's constant of a chosen class (selectedCpuClass 1 to 4); 0 for another code.
+int64_t CpuScoreConstant(int64_t selectedClass);
+// The ticks the loop took for a score under a class; none for a class
+// without a constant, for a score of 0 (a loop of days: no upper end) and
+// for a score no loop of that class gives (above its highest, or between
+// two that adjacent tick counts give).
+std::optional<LoopTicks> LoopTicksFor(int64_t selectedClass, int64_t score);
+std::optional<LoopTicks> MachineLoopTicks(const MachineRecord& machine);
+// The loop's time as the score counts it (the ticks plus one, the middle of
+// their range), which the CPU ratios compare; never 0.
+std::optional<double> LoopDivisor(const MachineRecord& machine);
+// "loopTicks" and "loopSeconds": derived from cpuScore and selectedCpuClass.
+bool IsLoopColumn(const std::string& name);
+// A machine's value of a loop column as one number (the middle of a range),
+// for sorting and --where; none where there is no loop time.
+std::optional<double> LoopNumber(const MachineRecord& machine, const std::string& column);
+// Ticks as seconds to the millisecond, as CSV, JSON and the spreadsheet write them.
+double LoopSeconds(int64_t ticks);
+
 // ---- the summary's records (made by summary.cpp) ----------------------------
 
 // One figure over the machines of a group that have it measured.
 struct FigureStats {
     size_t measured = 0;                             // machines with the figure measured
     std::optional<double> minimum, median, maximum;  // none when measured is 0
+    // How steady the figure is: the standard deviation of a sample (none
+    // below two machines) and the highest over the lowest (none unless the
+    // lowest is above 0).
+    std::optional<double> deviation, spread;
 };
 
 struct SummaryGroup {
@@ -75,6 +109,7 @@ struct SummaryGroup {
     std::optional<int64_t> value;     // the field's number, for a number or code field
     size_t count = 0;                 // machines in the group
     FigureStats figures[kSummaryFigureCount];
+    std::vector<size_t> members;      // the group's machines by their index, in their order
 };
 
 struct Summary {
@@ -88,7 +123,13 @@ struct Summary {
 // The ratios of one machine to the reference machine; none where the
 // reference value is zero or negative.
 struct MachineRatios {
+    // The CPU's speed (the reference's loop time over this one's, see
+    // LoopDivisor): cpuSpeed for any two machines, cpuScore only between
+    // machines of one chosen class, where it is also the ratio of their
+    // scores; otherClass when the classes differ.
     std::optional<double> cpuScore;
+    std::optional<double> cpuSpeed;
+    bool otherClass = false;
     std::optional<double> diskByteRate;
     std::optional<double> diskBlockRate;
 };
@@ -197,7 +238,8 @@ std::string DateText(int64_t time, bool iso);
 // ---- columns (report.cpp) ----------------------------------------------------
 
 // A machine's value in a column of DataColumnNames, as CSV, JSON and the
-// spreadsheet write it: the layout's numbers as they are, texts decoded,
+// spreadsheet write it: the layout's numbers as they are, texts decoded, a
+// loop column's number (the middle of a range; JSON writes the range),
 // vesaModeFlags as the list "0x101 0x103", a ratio rounded (RoundedRatio);
 // none for a disk rate not measured and a ratio there is none of.
 DataValue DataValueOf(const Report& report, size_t machine, const std::string& column);
@@ -211,8 +253,9 @@ std::string VersionText(int64_t word);
 // A count of supported standard modes as the table shows it: "12/17".
 std::string ModeCountText(int supported);
 
-// A column's name: "file", "fileDate", a field name of the layout, or a ratio to the
-// reference ("cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio").
+// A column's name: "file", "fileDate", a field name of the layout, a loop
+// column (IsLoopColumn) or a ratio to the reference ("cpuScoreRatio",
+// "diskByteRateRatio", "diskBlockRateRatio", "cpuSpeedRatio").
 bool IsColumnName(const std::string& name);
 bool IsRatioColumn(const std::string& name);
 std::string ColumnNameList();
@@ -267,10 +310,12 @@ struct DiffLine {
     bool same = false;
     bool measures = false;  // an amount or a figure, which has a ratio
     std::optional<double> ratio;
+    std::string ratioNote;  // why a measurement has no ratio: "jina trida" for scores of two classes
 };
 struct MachineDiff {
     MachineRecord a, b;
-    std::vector<DiffLine> lines;  // every field of the layout, in file order, then fileDate
+    // Every field of the layout, in file order, then loopTicks, loopSeconds and fileDate.
+    std::vector<DiffLine> lines;
 };
 MachineDiff DiffMachines(const MachineRecord& a, const MachineRecord& b);
 
@@ -335,6 +380,8 @@ enum ChartScale { kAutoScale, kLinearScale, kLogScale };
 const double kLogSpread = 20;
 // The shortest bar of a positive value, as a fraction of the axis: visible.
 const double kShortestBar = 0.01;
+// The shortest bar on a log axis: the axis starts low enough for it.
+const double kLeastLogBar = 0.1;
 struct ChartTick {
     double fraction;  // where on the axis, 0..1
     std::string text;

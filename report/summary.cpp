@@ -56,6 +56,14 @@ static FigureStats StatsOf(std::vector<double>* values)
     if (values->empty()) return stats;
     stats.minimum = *std::min_element(values->begin(), values->end());
     stats.maximum = *std::max_element(values->begin(), values->end());
+    if (*stats.minimum > 0) stats.spread = *stats.maximum / *stats.minimum;
+    if (values->size() >= 2) {
+        double sum = 0, squares = 0;
+        for (double value : *values) sum += value;
+        double mean = sum / (double)values->size();
+        for (double value : *values) squares += (value - mean) * (value - mean);
+        stats.deviation = sqrt(squares / (double)(values->size() - 1));
+    }
     stats.median = Median(values);
     return stats;
 }
@@ -108,9 +116,16 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
             }
             group.figures[figure] = StatsOf(&values);
         }
+        group.members = std::move(members[g]);
         summary.groups.push_back(std::move(group));
     }
     return summary;
+}
+
+std::optional<double> DeviationRounded(const std::optional<double>& deviation)
+{
+    if (!deviation) return std::nullopt;
+    return round(*deviation * 10) / 10;
 }
 
 std::string FigureText(int figure, const std::optional<double>& value)
@@ -127,7 +142,7 @@ std::string SummaryTitle(const Summary& summary)
     return "Souhrn podle: " + summary.groupHeading;
 }
 
-static const char* const kStatNames[3] = {"min", "median", "max"};
+static const char* const kStatNames[5] = {"min", "median", "max", "sm. odch.", "max/min"};
 
 std::vector<ReportColumn> SummaryColumns(const Summary& summary)
 {
@@ -158,10 +173,13 @@ std::vector<ReportCell> SummaryCells(const Summary& summary, size_t index)
     cells.push_back(count);
     for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
         const FigureStats& stats = group.figures[figure];
-        for (const std::optional<double>* value : {&stats.minimum, &stats.median, &stats.maximum}) {
+        for (const std::optional<double>* value :
+             {&stats.minimum, &stats.median, &stats.maximum, &stats.deviation, &stats.spread}) {
             ReportCell cell;
             cell.isNumber = true;
-            cell.text = FigureText(figure, *value);
+            cell.text = value == &stats.spread      ? RatioText(*value)
+                        : value == &stats.deviation ? FigureText(figure, DeviationRounded(*value))
+                                                    : FigureText(figure, *value);
             cell.hasValue = value->has_value();
             cell.sortNumber = value->value_or(0);
             cells.push_back(cell);
@@ -170,7 +188,7 @@ std::vector<ReportCell> SummaryCells(const Summary& summary, size_t index)
     return cells;
 }
 
-static const char* const kStatSuffixes[4] = {"Measured", "Min", "Median", "Max"};
+static const char* const kStatSuffixes[6] = {"Measured", "Min", "Median", "Max", "StdDev", "MaxMinRatio"};
 
 std::vector<std::string> SummaryDataColumns(const Summary& summary)
 {
@@ -221,6 +239,8 @@ DataValue SummaryDataValue(const Summary& summary, size_t index, const std::stri
         if (suffix == "Min") return StatValue(stats.minimum);
         if (suffix == "Median") return StatValue(stats.median);
         if (suffix == "Max") return StatValue(stats.maximum);
+        if (suffix == "StdDev") return StatValue(DeviationRounded(stats.deviation));
+        if (suffix == "MaxMinRatio") return stats.spread ? NumberValue(RoundedRatio(*stats.spread)) : DataValue();
     }
     return DataValue();
 }

@@ -15,8 +15,8 @@ bool IsGroupField(const std::string& name);
 Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std::string& groupBy);
 
 // The summary's columns in CSV and the spreadsheet: "group" (when grouped),
-// "count", then per figure its "...Measured", "...Min", "...Median", "...Max"
-// ("cpuScoreMin"); and a group's value in one of them.
+// "count", then per figure its "...Measured", "...Min", "...Median", "...Max",
+// "...StdDev", "...MaxMinRatio" ("cpuScoreMin"); and a group's value in one of them.
 std::vector<std::string> SummaryDataColumns(const Summary& summary);
 DataValue SummaryDataValue(const Summary& summary, size_t group, const std::string& column);
 // A summary column's heading in the workbook: "Pocet stroju", "Vykon
@@ -31,13 +31,17 @@ DataValue StatValue(const std::optional<double>& stat);
 // count); none for no numbers. Reorders the numbers.
 std::optional<double> Median(std::vector<double>* numbers);
 
+// A standard deviation to one decimal, as every format gives it.
+std::optional<double> DeviationRounded(const std::optional<double>& deviation);
+
 // A figure's statistic as the table and the page show it, with its unit:
 // "447 390 jednotek", "1 000.5 jednotek", "32.0 KB/s" (RateText); "-" for none.
 std::string FigureText(int figure, const std::optional<double>& value);
 
 // The summary as a grid for the table and the page: "Souhrn podle: ..." or
 // "Souhrn vsech stroju", then the columns (the group when grouped, the count,
-// then min, median and max of each figure) and each group's cells.
+// then min, median, max, standard deviation and max/min of each figure) and
+// each group's cells.
 std::string SummaryTitle(const Summary& summary);
 std::vector<ReportColumn> SummaryColumns(const Summary& summary);
 std::vector<ReportCell> SummaryCells(const Summary& summary, size_t group);

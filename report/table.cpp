@@ -348,7 +348,7 @@ void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
         row[0].text = line.heading;
         row[1].text = line.aText;
         row[2].text = line.bText;
-        row[3].text = line.measures ? RatioText(line.ratio) : "";
+        row[3].text = !line.measures ? "" : line.ratioNote.empty() ? RatioText(line.ratio) : line.ratioNote;
         row[4].text = line.same ? "=" : "ruzne";
         rows.push_back(std::move(row));
     }

@@ -5,8 +5,10 @@ set -euo pipefail
 
 # Building: nlohmann-json3-dev, libcli11-dev and libxlsxwriter-dev for
 # korvanek-report; nasm the DOS start-up; xz-utils the Open Watcom source
-# tarball.
-build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev nasm xz-utils)
+# tarball; for make dist, pandoc the technician's guide, mtools the floppy
+# images, python3 the zip, dpkg-dev (dpkg-shlibdeps) the .deb's dependencies.
+build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev nasm xz-utils
+                pandoc mtools python3 dpkg-dev)
 
 # Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
@@ -14,9 +16,10 @@ build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxls
 # chromium the report's page headless; python3-openpyxl and
 # libreoffice-calc-nogui its spreadsheet read back and converted; bash and
 # dash the shells the job-control tests run the program under; nodejs the
-# tests on 8086 and 286 PCs in DOSBox-X; mandoc the man pages' lint.
+# tests on 8086 and 286 PCs in DOSBox-X; mandoc the man pages' lint;
+# lintian the .deb's check, binutils (readelf) that its programs are stripped.
 test_packages=(libgtest-dev libvterm-dev dosbox faketime strace bash dash clang libclang-rt-14-dev chromium
-               python3-openpyxl libreoffice-calc-nogui nodejs mandoc)
+               python3-openpyxl libreoffice-calc-nogui nodejs mandoc lintian binutils)
 
 case "${1:-build}" in
     build) packages=("${build_packages[@]}") ;;

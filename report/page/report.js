@@ -115,9 +115,8 @@
   });
   if (data.summary) sortableTable("summary", data.summary, null);
 
-// One vertical line of a chart's track, at a percentage, as a gradient: the
-// grid lines of the ticks and the reference machine's line are the track's
-// background.
+  // One vertical line of a chart's track, at a percentage, as a gradient: the
+  // grid lines of the ticks are the track's background.
   function line(at, width, colour) {
     var from = at > 0 ? "calc(" + at + "% - " + width + "px)" : "0px", to = at > 0 ? at + "%" : width + "px";
     return "linear-gradient(90deg,transparent " + from + "," + colour + " " + from + "," + colour + " " + to +
@@ -134,8 +133,13 @@
     chart.own = chart.order.slice();
     for (var i = 0; i < count; ++i) if (!measured[i]) chart.own.push(i);
     var lines = chart.ticks.map(function (tick) { return line(tick[0], 1, "#c8c8c8"); });
-    if (chart.referenceBar !== null) lines.unshift(line(chart.referenceBar, 2, "#c0392b"));
     chart.box.style.setProperty("--grid", lines.length ? lines.join(",") : "none");
+    // The reference machine's line is drawn above the bars (the style's
+    // .track::after), so that a bar past it does not hide it.
+    if (chart.referenceBar !== null) {
+      chart.box.classList.add("with-reference");
+      chart.box.style.setProperty("--reference", chart.referenceBar + "%");
+    }
   });
   function axisRow(chart) {
     var row = element("div", "row axis");
@@ -237,6 +241,7 @@
       caption.push("Zobrazeno prvnich a poslednich " + data.ends + " z " + machinesText(count, "stroje", "stroju", "stroju") +
                    (data.reference >= 0 ? " a referencni stroj." : "."));
     if (chart.referenceText) caption.push(chart.referenceText);
+    if (chart.note) caption.push(chart.note);
     chart.caption.textContent = caption.join(" ");
   }
   function drawCharts() { data.charts.forEach(drawChart); }

@@ -61,6 +61,13 @@ std::vector<MachineRecord> TwoMachines()
     return {saved, Machine(edge, "lab/EDGE.RES")};
 }
 
+// The machines with the chosen class of the first.
+std::vector<MachineRecord> OneClass(std::vector<MachineRecord> machines)
+{
+    for (MachineRecord& machine : machines) machine.bytes[layout::kCpuClass] = machines[0].bytes[layout::kCpuClass];
+    return machines;
+}
+
 std::string Table(const Report& report)
 {
     std::string out;
@@ -134,7 +141,8 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
 {
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines())));
     std::vector<std::string> headings = {
-        "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Velikost pameti XMS",
+        "Soubor", "Popis", "Udany typ CPU", "Zjisteny typ CPU", "Vykon hlavniho procesoru", "Smycka CPU (tiky)",
+        "Smycka CPU (s)", "Velikost pameti XMS",
         "Velikost konvencni pameti", "Velikost VRAM", "Verze VESA BIOSu", "Vyrobce VGA / BIOS", "Video rezimy VESA",
         "Kapacita aktualniho disku", "Volne misto na HDD", "Prenosova rychlost HDD po bytech",
         "Prenosova rychlost HDD po KB", "Datum souboru"};
@@ -142,12 +150,12 @@ TEST(ReportTable, ViewersLabelsAndValueTextsInAlignedColumns)
     ASSERT_EQ(cells.rows.size(), 2u);
     // Thousands apart by a narrow no-break space, rates in the unit their size calls for.
     std::vector<std::string> first = {"lab/P133.RES", "P133, 64 MB RAM", "Pentium 1-4", "80386 a vyssi",
-                                      "1\u202F242\u202F778 jednotek", "15\u202F168 kB", "640 kB", "2\u202F048 kB",
+                                      "1\u202F242\u202F750 jednotek", "17 tiku", "0.93 s", "15\u202F168 kB", "640 kB", "2\u202F048 kB",
                                       "2.0", "S3 Incorporated. Trio64", "2/17", "1\u202F015 MB", "251 MB",
                                       "32.0 KB/s", "5.00 MB/s", "2027-01-02 14:03"};
     // Codes without a name show nothing and 0110h is 1.16, as on the viewer; a
     // capacity of -1 is DOS's answer for an invalid drive.
-    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "65\u202F535 kB", "0 kB",
+    std::vector<std::string> edge = {"lab/EDGE.RES", "", "", "", "-7 jednotek", "-", "-", "65\u202F535 kB", "0 kB",
                                      "-2\u202F147\u202F483\u202F648 kB", "1.16", "", "0/17", "neplatny", "1 MB",
                                      "2\u202F048 MB/s", "-",  // a rate of 0 was not measured
                                      "1970-01-01 00:00"};
@@ -161,11 +169,12 @@ TEST(ReportTable, RatiosToTheReferenceInTheirCells)
                                       "ref/REF.RES");
     TableCells cells = ReadTable(Table(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(cells.rows.size(), 2u);
-    EXPECT_EQ(cells.rows[0][4], "1\u202F242\u202F778 jednotek (2.4x)");
-    EXPECT_EQ(cells.rows[0][13], "32.0 KB/s (-)") << "a zero reference rate gives no ratio";
-    EXPECT_EQ(cells.rows[0][14], "5.00 MB/s (1.0x)");
-    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (-0.000014x)");
-    EXPECT_EQ(cells.rows[1][14], "-") << "a rate not measured has no ratio";
+    EXPECT_EQ(cells.rows[0][4], "1\u202F242\u202F750 jednotek (2.4x)");
+    EXPECT_EQ(cells.rows[0][6], "0.93 s (-)") << "the reference's score is none of its class: no loop time";
+    EXPECT_EQ(cells.rows[0][15], "32.0 KB/s (-)") << "a zero reference rate gives no ratio";
+    EXPECT_EQ(cells.rows[0][16], "5.00 MB/s (1.0x)");
+    EXPECT_EQ(cells.rows[1][4], "-7 jednotek (jina trida)") << "class 0 beside class 4";
+    EXPECT_EQ(cells.rows[1][16], "-") << "a rate not measured has no ratio";
     EXPECT_EQ(Lines(Table(ReportOf(TwoMachines(), &reference)))[0],
               "Pomery v zavorkach jsou k referencnimu stroji: ref/REF.RES (P133, 64 MB RAM)");
 }
@@ -401,17 +410,18 @@ TEST(ReportCsv, HeadingOfFieldNamesAndOneRecordPerMachine)
         "file", "fileDate", "selectedCpuClass", "selectedCpuClassName", "machineDescription", "vesaModeFlags",
         "detectedCpu", "detectedCpuName", "detectedNpu", "detectedNpuName", "xmsTotalKb", "xmsLargestKb",
         "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb", "vesaOemName", "vesaVersion", "diskCapacity",
-        "diskFree", "diskByteRate", "diskBlockRate", "cpuScore"};
+        "diskFree", "diskByteRate", "diskBlockRate", "cpuScore", "loopTicks", "loopSeconds"};
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0], heading);
     // Exact numbers, never grouped or scaled.
     std::vector<std::string> first = {"lab/P133.RES", "2027-01-02T14:03:12+00:00", "4", "Pentium 1-4",
                                       "P133, 64 MB RAM", "0x101 0x103", "2", "80386 a vyssi", "0", "8087", "15168",
                                       "15168", "640", "32768", "32768", "2048", "S3 Incorporated. Trio64", "512",
-                                      "1065287680", "264175616", "32768", "5242880", "1242778"};
+                                      "1065287680", "264175616", "32768", "5242880", "1242750", "17", "0.934"};
+    // Class 0 has no score constant, so no loop time.
     std::vector<std::string> edge = {"lab/EDGE.RES", "1970-01-01T00:00:00+00:00", "0", "", "", "0x108", "3", "",
                                      "0", "8087", "65535", "15168", "0", "32768", "32768", "-2147483648", "",
-                                     "272", "-1", "1048576", "2147483647", "", "-7"};  // a rate of 0: not measured
+                                     "272", "-1", "1048576", "2147483647", "", "-7", "", ""};  // a rate of 0: not measured
     EXPECT_EQ(records[1], first);
     EXPECT_EQ(records[2], edge);
     EXPECT_NE(text.find("\"P133, 64 MB RAM\""), std::string::npos) << "a comma is quoted";
@@ -423,14 +433,15 @@ TEST(ReportCsv, RatioColumnsWithAReferenceEmptyForNone)
                                       "REF.RES");
     std::vector<std::vector<std::string>> records = ReadCsv(Csv(ReportOf(TwoMachines(), &reference)));
     ASSERT_EQ(records.size(), 3u);
-    ASSERT_EQ(records[0].size(), 26u);
-    EXPECT_EQ(std::vector<std::string>(records[0].end() - 3, records[0].end()),
-              (std::vector<std::string>{"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio"}));
-    EXPECT_EQ(std::vector<std::string>(records[1].end() - 3, records[1].end()),
-              (std::vector<std::string>{"2.4", "", "1"}));
-    EXPECT_EQ(std::vector<std::string>(records[2].end() - 3, records[2].end()),
-              (std::vector<std::string>{"-1.35e-05", "", ""}))
-        << "-7 against 517824: three significant digits, not 0; a rate not measured has no ratio";
+    ASSERT_EQ(records[0].size(), 29u);
+    EXPECT_EQ(std::vector<std::string>(records[0].end() - 4, records[0].end()),
+              (std::vector<std::string>{"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio", "cpuSpeedRatio"}));
+    EXPECT_EQ(std::vector<std::string>(records[1].end() - 4, records[1].end()),
+              (std::vector<std::string>{"2.4", "", "1", ""}))
+        << "517824 is no score of class 4 (no loop gives it): no loop time, so no speed ratio";
+    EXPECT_EQ(std::vector<std::string>(records[2].end() - 4, records[2].end()),
+              (std::vector<std::string>{"", "", "", ""}))
+        << "another chosen class: no ratio of scores; a rate not measured has no ratio";
 }
 
 // The machines of a JSON document.
@@ -457,7 +468,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
         "videoMemoryKb": 2048, "vesaOemName": "S3 Incorporated. Trio64",
         "vesaVersion": 512, "vesaVersionText": "2.0",
         "diskCapacity": 1065287680, "diskFree": 264175616, "diskByteRate": 32768, "diskBlockRate": 5242880,
-        "cpuScore": 1242778})");
+        "cpuScore": 1242750, "loopTicks": 17, "loopSeconds": 0.934})");
     EXPECT_EQ(machines[0], expected);
     const nlohmann::json& edge = machines[1];
     EXPECT_TRUE(edge["selectedCpuClassName"].is_null());
@@ -481,7 +492,7 @@ TEST(ReportJson, TypedFieldsWithClassNamesAndModes)
                         "standardVesaModes", "detectedCpu", "detectedCpuName", "detectedNpu", "detectedNpuName",
                         "xmsTotalKb", "xmsLargestKb", "baseMemoryKb", "heapFree", "heapLargest", "videoMemoryKb",
                         "vesaOemName", "vesaVersion", "vesaVersionText", "diskCapacity", "diskFree", "diskByteRate",
-                        "diskBlockRate", "cpuScore"}));
+                        "diskBlockRate", "cpuScore", "loopTicks", "loopSeconds"}));
 }
 
 TEST(ReportJson, RatiosAreNumbersOrNull)
@@ -493,7 +504,7 @@ TEST(ReportJson, RatiosAreNumbersOrNull)
     EXPECT_TRUE(machines[0]["diskByteRateRatio"].is_null());
     EXPECT_EQ(machines[0]["diskBlockRateRatio"], 1.0);
     EXPECT_TRUE(machines[1]["diskBlockRateRatio"].is_null()) << "a rate not measured has no ratio";
-    EXPECT_EQ(machines[1]["cpuScoreRatio"], -0.0000135);
+    EXPECT_TRUE(machines[1]["cpuScoreRatio"].is_null()) << "another chosen class";
 }
 
 // ---- summaries, chosen columns and the separator in CSV and JSON ----------
@@ -537,6 +548,8 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     const FigureStats& blocks = group.figures[kDiskBlockRateFigure];
     EXPECT_EQ(blocks.measured, 3u);
     EXPECT_EQ(*blocks.median, 110000) << "an odd count: the middle one";
+    EXPECT_FALSE(bytes.deviation) << "one machine: no deviation";
+    EXPECT_EQ(*bytes.spread, 1.0);
 
     // Groups in the order of their values: codes by number, folders by name.
     Summary byClass = FourMachines("selectedCpuClass").summary;
@@ -546,6 +559,11 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     EXPECT_EQ(*byClass.groups[0].value, 1);
     EXPECT_EQ(byClass.groups[1].name, "Pentium 1-4");
     EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].minimum) << "none measured in the group";
+    // How steady: a sample's standard deviation and the highest over the lowest.
+    const FigureStats& xtBlocks = byClass.groups[0].figures[kDiskBlockRateFigure];
+    EXPECT_NEAR(*xtBlocks.deviation, 20000 / sqrt(2.0), 1e-9) << "90000 and 110000";
+    EXPECT_NEAR(*xtBlocks.spread, 110000.0 / 90000, 1e-12);
+    EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].spread) << "none measured";
     Summary byFolder = FourMachines("folder").summary;
     std::vector<std::string> folders;
     for (const SummaryGroup& g : byFolder.groups) folders.push_back(g.name + ":" + std::to_string(g.count));
@@ -572,11 +590,15 @@ TEST(ReportSummary, TableBlockAfterTheMachines)
     EXPECT_EQ(groups.headings[0], "Udany typ CPU");
     EXPECT_EQ(groups.headings[1], "Pocet stroju");
     EXPECT_EQ(groups.headings[2], "Vykon hlavniho procesoru min");
+    EXPECT_EQ(groups.headings[5], "Vykon hlavniho procesoru sm. odch.");
+    EXPECT_EQ(groups.headings[6], "Vykon hlavniho procesoru max/min");
+    // 201 / sqrt(2) = 142.13; 1101 / 900 = 1.22.
     EXPECT_EQ(groups.rows[0], (std::vector<std::string>{"80286 a nizsi", "2", "900 jednotek",
-                                                         "1\u202F000.5 jednotek", "1\u202F101 jednotek", "1.95 KB/s",
-                                                         "1.95 KB/s", "1.95 KB/s", "87.9 KB/s", "97.7 KB/s",
-                                                         "107 KB/s"}));
-    EXPECT_EQ(groups.rows[1][5], "-") << "no rate measured in the group";
+                                                         "1\u202F000.5 jednotek", "1\u202F101 jednotek",
+                                                         "142.1 jednotek", "1.2x", "1.95 KB/s", "1.95 KB/s",
+                                                         "1.95 KB/s", "-", "1.0x", "87.9 KB/s", "97.7 KB/s",
+                                                         "107 KB/s", "13.8 KB/s", "1.2x"}));
+    EXPECT_EQ(groups.rows[1][7], "-") << "no rate measured in the group";
     // Without --group-by, one block for the whole set.
     EXPECT_NE(Table(FourMachines("")).find("\nSouhrn vsech stroju\n"), std::string::npos);
 }
@@ -603,6 +625,9 @@ TEST(ReportSummary, CsvRecordsOfTheirOwnKindOnlyWhenGrouped)
     EXPECT_EQ(xt[at("count")], "2");
     EXPECT_EQ(xt[at("cpuScoreMedian")], "1000.5");
     EXPECT_EQ(xt[at("diskByteRateMeasured")], "1");
+    EXPECT_EQ(xt[at("cpuScoreStdDev")], "142.1");
+    EXPECT_EQ(xt[at("cpuScoreMaxMinRatio")], "1.223");
+    EXPECT_EQ(xt[at("diskByteRateStdDev")], "") << "one machine";
     EXPECT_EQ(records[6][at("diskByteRateMin")], "") << "lab/p5 has no rate measured";
 }
 
@@ -620,9 +645,10 @@ TEST(ReportSummary, JsonSummaryAndTheDocumentAroundIt)
     EXPECT_EQ(document["summary"]["groupBy"], "selectedCpuClass");
     nlohmann::json expected = nlohmann::json::parse(R"({
         "group": "80286 a nizsi", "groupValue": 1, "count": 2,
-        "cpuScore": {"measured": 2, "min": 900, "median": 1000.5, "max": 1101},
-        "diskByteRate": {"measured": 1, "min": 2000, "median": 2000, "max": 2000},
-        "diskBlockRate": {"measured": 2, "min": 90000, "median": 100000, "max": 110000}})");
+        "cpuScore": {"measured": 2, "min": 900, "median": 1000.5, "max": 1101, "stdDev": 142.1, "maxMinRatio": 1.223},
+        "diskByteRate": {"measured": 1, "min": 2000, "median": 2000, "max": 2000, "stdDev": null, "maxMinRatio": 1},
+        "diskBlockRate": {"measured": 2, "min": 90000, "median": 100000, "max": 110000, "stdDev": 14142.1,
+                          "maxMinRatio": 1.222}})");
     EXPECT_EQ(nlohmann::json(document["summary"]["groups"][0]), expected);
     EXPECT_TRUE(document["summary"]["groups"][1]["diskByteRate"]["min"].is_null());
     EXPECT_TRUE(document["machines"][1]["diskByteRate"].is_null()) << "not measured";
@@ -646,14 +672,14 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     EXPECT_EQ(table.headings, (std::vector<std::string>{"Vykon hlavniho procesoru (pomer)", "Zjisteny typ NPU",
                                                         "Volna konvencni pamet", "Soubor",
                                                         "Vykon hlavniho procesoru", "Nejvetsi blok pameti XMS"}));
-    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1\u202F242\u202F778 jednotek",
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"2.0x", "8087", "32 kB", "lab/P133.RES", "1\u202F242\u202F750 jednotek",
                                                        "15\u202F168 kB"}))
         << "a ratio with a column of its own is not repeated in its figure's cell";
     std::vector<std::vector<std::string>> csv = ReadCsv(Csv(report));
     EXPECT_EQ(csv[0], (std::vector<std::string>{"cpuScoreRatio", "detectedNpu", "detectedNpuName", "heapFree", "file",
                                                 "cpuScore", "xmsLargestKb"}))
         << "a code is followed by its name";
-    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "8087", "32768", "lab/P133.RES", "1242778", "15168"}));
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"2", "0", "8087", "32768", "lab/P133.RES", "1242750", "15168"}));
     std::string json;
     WriteJson(report, &json);
     nlohmann::ordered_json machine = nlohmann::ordered_json::parse(json)["machines"][0];
@@ -665,7 +691,7 @@ TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
     // Without a choice the figure's cell carries its ratio.
     report.columns.clear();
     text = Table(report);
-    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1\u202F242\u202F778 jednotek (2.0x)");
+    EXPECT_EQ(ReadTable(text.substr(text.find("\n\n") + 2)).rows[0][4], "1\u202F242\u202F750 jednotek (2.0x)");
 }
 
 // A spreadsheet opening the CSV would run a text that starts like a
@@ -848,9 +874,17 @@ TEST(ReportHtml, OnePageWithNothingFromOutside)
     EXPECT_GT(data["charts"][2]["bars"][0], 50);
     EXPECT_EQ(data["charts"][2]["bars"][1], -1);
     EXPECT_EQ(data["charts"][2]["order"], nlohmann::json::array({0}));
-    // A CPU score below 0 (a damaged file) has no bar either, but shows what it is.
-    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1\u202F242\u202F778 jednotek", "-7 jednotek"}));
+    // Classes 4 and 0: the CPU chart shows the loop's time, and class 0 has none.
+    EXPECT_EQ(data["charts"][0]["id"], "loopSeconds");
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"0.93 s", "nezmereno"}));
+    EXPECT_NE(data["charts"][0]["note"].get<std::string>().find("kratsi je rychlejsi"), std::string::npos);
+    // One class: the scores. A CPU score below 0 (a damaged file) has no bar
+    // either, but shows what it is.
+    data = PageData(Html(ReportOf(OneClass(TwoMachines()))));
+    EXPECT_EQ(data["charts"][0]["id"], "cpuScore");
+    EXPECT_EQ(data["charts"][0]["texts"], nlohmann::json::array({"1\u202F242\u202F750 jednotek", "-7 jednotek"}));
     EXPECT_EQ(data["charts"][0]["bars"][1], -1);
+    EXPECT_EQ(data["charts"][0]["note"], "");
 }
 
 // Without a width (a file, a pipe) each machine is one line, and a text
@@ -925,14 +959,20 @@ TEST(ReportHtml, SaysWhatItWasMadeFrom)
 TEST(ReportHtml, UnmeasuredRatesHaveNoRatio)
 {
     MachineRecord reference = Machine(ResultBytes().S32(layout::kCpuScore, 517824), "REF.RES");
-    nlohmann::json data = PageData(Html(ReportOf(TwoMachines(), &reference)));
+    nlohmann::json data = PageData(Html(ReportOf(OneClass(TwoMachines()), &reference)));
     ASSERT_FALSE(data.is_null());
     int blockRate = ColumnOfSortField(Report(), "diskBlockRate"), cpu = ColumnOfSortField(Report(), "cpuScore");
     EXPECT_EQ(data["cells"][blockRate]["texts"], nlohmann::json::array({"5.00 MB/s (1.0x)", "-"}));
-    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1\u202F242\u202F778 jednotek (2.4x)");
+    EXPECT_EQ(data["cells"][cpu]["texts"][0], "1\u202F242\u202F750 jednotek (2.4x)");
     EXPECT_EQ(data["charts"][2]["texts"], nlohmann::json::array({"5.00 MB/s (1.0x)", "nezmereno"}));
     EXPECT_EQ(data["reference"], -1) << "the reference file is not among the rows";
     EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (517\u202F824 jednotek).");
+    // A reference of another class than the machines': the loop's time, on
+    // which its line means something.
+    MachineRecord xt = Machine(ResultBytes().U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 5096), "XT.RES");
+    data = PageData(Html(ReportOf(OneClass(TwoMachines()), &xt)));
+    EXPECT_EQ(data["charts"][0]["id"], "loopSeconds");
+    EXPECT_EQ(data["charts"][0]["referenceText"], "Cervena cara 1.0x: referencni stroj (281.22 s).");
 }
 
 // ---- hostile bytes ------------------------------------------------------------
@@ -979,7 +1019,7 @@ TEST(ReportHostileBytes, CsvAndJsonGiveTheTextsBackWhole)
     for (size_t i = 0; i < machines.size(); ++i) {
         std::vector<uint8_t> description(machines[i].bytes + 2, machines[i].bytes + 2 + machines[i].bytes[1]);
         std::vector<uint8_t> oem(machines[i].bytes + 529, machines[i].bytes + 529 + machines[i].bytes[528]);
-        ASSERT_EQ(records[i + 1].size(), 23u) << "record " << i;
+        ASSERT_EQ(records[i + 1].size(), 25u) << "record " << i;
         EXPECT_EQ(records[i + 1][0], SafeText(machines[i].path));
         EXPECT_EQ(records[i + 1][4], Cp437ToUtf8(description));
         EXPECT_EQ(records[i + 1][16], Cp437ToUtf8(oem));
@@ -1108,7 +1148,7 @@ TEST(ReportHostileBytes, RecordTextBytesAtTheControlRangesEdgesAreTheirGlyphs)
         const std::string shown = std::string("a") + c.shown + "b";
         Formats out = AllFormats(ReportOf({Machine(ResultBytes().Description(text).Oem(text), "lab/P.RES")}));
         ASSERT_EQ(out.csvRecords.size(), 2u) << (int)c.byte;
-        ASSERT_EQ(out.csvRecords[1].size(), 23u) << (int)c.byte;
+        ASSERT_EQ(out.csvRecords[1].size(), 25u) << (int)c.byte;
         EXPECT_EQ(out.csvRecords[1][4], shown) << (int)c.byte << " in the CSV description";
         EXPECT_EQ(out.csvRecords[1][16], shown) << (int)c.byte << " in the CSV OEM text";
         EXPECT_EQ(out.jsonObjects[0]["machineDescription"], shown) << (int)c.byte;

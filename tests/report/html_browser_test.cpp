@@ -47,13 +47,33 @@ const char kProbe[] = R"js(<script>(function () {
     range.selectNodeContents(document.createTreeWalker(node, NodeFilter.SHOW_TEXT).nextNode());
     return range.getClientRects()[0].height;
   }
+  // Whether the reference machine's line shows above a bar that runs past
+  // it (what is hit at the line is the track, not the bar); null for no line
+  // or no such bar.
+  function lineOnTop(chart) {
+    var at = parseFloat(chart.style.getPropertyValue("--reference"));
+    if (isNaN(at)) return null;
+    var row = Array.prototype.find.call(chart.querySelectorAll(".row:not(.axis)"), function (row) {
+      var bar = row.querySelector(".bar"), track = row.querySelector(".track");
+      return bar && bar.getBoundingClientRect().width > track.getBoundingClientRect().width * at / 100 + 4;
+    });
+    if (!row) return null;
+    row.scrollIntoView();
+    var track = row.querySelector(".track"), r = track.getBoundingClientRect();
+    var onTop = document.elementFromPoint(r.left + r.width * at / 100, (r.top + r.bottom) / 2) === track;
+    window.scrollTo(0, 0);
+    return onTop;
+  }
   function charts() {
     return map(document.querySelectorAll("div.chart"), function (chart) {
       return {id: chart.id,
               caption: document.getElementById(chart.id.replace("chart-", "caption-")).textContent,
               grid: chart.style.getPropertyValue("--grid"),
+              reference: chart.style.getPropertyValue("--reference"),
+              lineOnTop: lineOnTop(chart),
               gaps: map(chart.querySelectorAll(".gap"), function (gap) { return gap.textContent; }),
               ticks: map(chart.querySelector(".axis").querySelectorAll(".tick"), function (t) { return t.textContent; }),
+              tickPlaces: map(chart.querySelector(".axis").querySelectorAll(".tick"), function (t) { return t.style.left; }),
               groups: map(chart.querySelectorAll(".row.group"), function (row) {
                 return {label: row.querySelector(".label").textContent, value: row.querySelector(".value").textContent,
                         bar: !!row.querySelector(".bar"), span: !!row.querySelector(".span")};
@@ -77,7 +97,7 @@ const char kProbe[] = R"js(<script>(function () {
     initial: cells(0),
     descriptions: cells(1),
     table: map(table.tBodies[0].rows, function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
-    blockRates: cells(14),
+    blockRates: cells(16),
     summary: summary && {title: document.getElementById("summary-title").textContent,
                          headings: map(summary.tHead.rows[0].cells, function (head) { return head.textContent; }),
                          rows: map(summary.tBodies[0].rows, function (row) {
@@ -238,7 +258,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const int fileDate = ColumnOfSortField(Report(), "fileDate");
     nlohmann::json found =
-        ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 13, fileDate});
+        ProbePage(folder, ReadWhole(folder.Path("page.html")), 1280, {4, 4, 0, 0, 1, 15, fileDate});
     ASSERT_FALSE(found.is_null());
 
     EXPECT_EQ(found["errors"], nlohmann::json::array()) << "script errors";
@@ -248,7 +268,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     EXPECT_GT(found["tableWidth"], 500);
     EXPECT_LE(found["pageOverflow"], 0);
     EXPECT_EQ(found["headings"][4], "Vykon hlavniho procesoru");
-    EXPECT_EQ(found["headings"][13], "Prenosova rychlost HDD po bytech");
+    EXPECT_EQ(found["headings"][15], "Prenosova rychlost HDD po bytech");
     EXPECT_EQ(found["rowsShown"], 5);
     EXPECT_EQ(found["status"], "") << "every row is shown";
 
@@ -270,7 +290,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
         // Texts in the reader's order: empty, a sign, then letters whatever their case.
         {1, "ascending", {"lab/E.RES", "lab/D.RES", "lab/B.RES", "lab/A.RES", "lab/C.RES"}},
         // Numbers start highest first.
-        {13, "descending", {"lab/C.RES", "lab/B.RES", "lab/E.RES", "lab/A.RES", "lab/D.RES"}},
+        {15, "descending", {"lab/C.RES", "lab/B.RES", "lab/E.RES", "lab/A.RES", "lab/D.RES"}},
         // The newest file first.
         {fileDate, "descending", {"lab/A.RES", "lab/C.RES", "lab/E.RES", "lab/D.RES", "lab/B.RES"}},
     };
@@ -382,16 +402,79 @@ TEST_F(ReportPageInChromium, EveryMachineHasAVisibleBarOnEitherAxis)
         // The reference machine: its bar marked, the 1.0x line at its end.
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(chart["rows"][i]["reference"], i == 1) << scale;
         EXPECT_NE(chart["caption"].get<std::string>().find("1.0x"), std::string::npos);
-        std::string grid = chart["grid"];
-        size_t at = grid.find("#c0392b");
-        ASSERT_NE(at, std::string::npos) << grid;
-        size_t open = grid.rfind("calc(", at);
-        ASSERT_NE(open, std::string::npos) << grid;
-        double line = std::stod(grid.substr(open + 5));
-        EXPECT_NEAR(line, 100 * chart["rows"][1]["bar"].get<double>() / chart["rows"][1]["track"].get<double>(), 0.5)
-            << grid;
+        std::string reference = chart["reference"];
+        ASSERT_NE(reference, "");
+        EXPECT_NEAR(std::stod(reference),
+                    100 * chart["rows"][1]["bar"].get<double>() / chart["rows"][1]["track"].get<double>(), 0.5);
+        EXPECT_EQ(chart["lineOnTop"], true) << "the 1.0x line over PC 0's bar, not under it";
         EXPECT_EQ(chart["rows"][1]["value"], "447\u202F390 jednotek (1.0x)");
     }
+}
+
+// One machine scoring exactly 1000 on a log axis: the decade below it and
+// its own, two ticks at the track's ends, and its bar the whole track.
+TEST_F(ReportPageInChromium, ALogAxisOfOneValueHasTwoTicksAtItsEnds)
+{
+    ScratchFolder folder;
+    folder.Write("lab/ONE.RES", ResultBytes().Description("PC").S32(layout::kCpuScore, 1000));
+    ReportRun run = RunReport({"--format", "html", "-o", "page.html", "--scale", "log", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    const nlohmann::json& chart = found["charts"][0];
+    EXPECT_EQ(chart["ticks"].get<Texts>(), (Texts{"100", "1k"}));
+    EXPECT_EQ(chart["tickPlaces"].get<Texts>(), (Texts{"0%", "100%"}));
+    ASSERT_EQ(chart["rows"].size(), 1u);
+    ASSERT_FALSE(chart["rows"][0]["bar"].is_null());
+    EXPECT_NEAR(chart["rows"][0]["bar"].get<double>(), chart["rows"][0]["track"].get<double>(), 1.0);
+}
+
+// Scores of three chosen classes: the CPU chart shows the loop's time, the
+// one axis they share, and says so; the ratios are of the CPU's speed.
+TEST_F(ReportPageInChromium, AMixedRoomChartsTheLoopTime)
+{
+    ScratchFolder folder;
+    folder.Write("lab/XT.RES", ResultBytes().Description("XT").U8(layout::kCpuClass, 1).S32(layout::kCpuScore, 5096));
+    folder.Write("lab/486.RES", ResultBytes().Description("486").U8(layout::kCpuClass, 3).S32(layout::kCpuScore, 124276));
+    folder.Write("lab/P5.RES", ResultBytes().Description("P5").S32(layout::kCpuScore, 22369508));
+    ReportRun run = RunReport({"--format", "html", "-o", "page.html", "--reference", "lab/XT.RES", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    const nlohmann::json& chart = found["charts"][0];
+    EXPECT_EQ(chart["id"], "chart-loopSeconds");
+    EXPECT_NE(chart["caption"].get<std::string>().find("graf ukazuje cas smycky CPU"), std::string::npos)
+        << chart["caption"];
+    EXPECT_EQ(ChartLabels(chart), (Texts{"XT", "486", "P5"})) << "the longest loop first";
+    Texts values;
+    for (const nlohmann::json& row : chart["rows"]) values.push_back(row["value"]);
+    // 5120, 149 and 0 ticks; the speed as the reference's loop over each one's (ticks + 1).
+    EXPECT_EQ(values, (Texts{"281.22 s (1.0x)", "8.18 s (34.1x)", "0.00 s (5121.0x)"}));
+    for (const nlohmann::json& row : chart["rows"]) {
+        ASSERT_FALSE(row["bar"].is_null()) << row["label"] << ": a loop within one tick has a bar too";
+        EXPECT_GE(row["bar"].get<double>(), row["track"].get<double>() / 10 - 1) << row["label"];
+    }
+    EXPECT_EQ(chart["lineOnTop"], nullptr) << "the reference's is the longest bar";
+    EXPECT_EQ(chart["groups"].size(), 0u);
+    // The table by CPU score: no ratio of scores of another class.
+    Texts scores;
+    for (const nlohmann::json& row : found["table"]) scores.push_back(row[4]);
+    EXPECT_EQ(scores, (Texts{"22\u202F369\u202F508 jednotek (jina trida)", "124\u202F276 jednotek (jina trida)",
+                             "5\u202F096 jednotek (1.0x)"}));
+
+    // By class: each group's bar spans its members' loop times.
+    run = RunReport({"--format", "html", "-o", "page.html", "--group-by", "selectedCpuClass", "lab"}, folder.root);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    found = ProbePage(folder, ReadWhole(folder.Path("page.html")));
+    ASSERT_FALSE(found.is_null());
+    const nlohmann::json& byClass = found["charts"][0];
+    ASSERT_EQ(byClass["groups"].size(), 3u);
+    EXPECT_EQ(byClass["groups"][0]["label"], "80286 a nizsi (1)");
+    EXPECT_EQ(byClass["groups"][0]["value"], "281.22 s (281.22 az 281.22)");
+    EXPECT_EQ(byClass["groups"][2]["label"], "Pentium 1-4 (1)");
+    for (const nlohmann::json& group : byClass["groups"]) EXPECT_TRUE(group["bar"]) << group["label"];
 }
 
 // On a phone the label goes above its bar, on a wide screen beside it; the
@@ -551,9 +634,12 @@ TEST_F(ReportPageInChromium, SummaryAndChosenColumns)
     EXPECT_EQ(found["summary"]["headings"][1], "Pocet stroju");
     ASSERT_EQ(found["summary"]["rows"].size(), 2u);
     Texts a = found["summary"]["rows"][0].get<Texts>(), b = found["summary"]["rows"][1].get<Texts>();
-    ASSERT_EQ(a.size(), 11u);
-    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4]}), (Texts{"lab/a", "2", "1\u202F000 jednotek", "2\u202F000 jednotek", "3\u202F000 jednotek"}));
-    EXPECT_EQ((Texts{b[0], b[1], b[8], b[9], b[10]}), (Texts{"lab/b", "1", "-", "-", "-"})) << "a block rate not measured";
+    ASSERT_EQ(a.size(), 17u);
+    EXPECT_EQ((Texts{a[0], a[1], a[2], a[3], a[4], a[5], a[6]}),
+              (Texts{"lab/a", "2", "1\u202F000 jednotek", "2\u202F000 jednotek", "3\u202F000 jednotek",
+                     "1\u202F414.2 jednotek", "3.0x"}));
+    EXPECT_EQ((Texts{b[0], b[1], b[12], b[13], b[14], b[15], b[16]}), (Texts{"lab/b", "1", "-", "-", "-", "-", "-"}))
+        << "a block rate not measured";
 
     // Each chart: the groups, highest median first, then the machines.
     const nlohmann::json& cpu = found["charts"][0];

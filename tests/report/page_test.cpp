@@ -39,9 +39,14 @@ TEST(ReportChartAxis, LogWhereValuesSpreadMoreThan20x)
         {{408, 3361, 23845, 474341}, kAutoScale, true, {"100", "1k", "10k", "100k", "1M"}},
         // 20x exactly stays linear, a little more does not; not-measured values count for nothing.
         {{100, 2000, 0, -5}, kAutoScale, false, {"0", "500", "1k", "1.5k", "2k"}},
-        {{100, 2001}, kAutoScale, true, {"100", "1k", "10k"}},
-        // A power of ten on its own decade line.
-        {{1000, 1000000}, kAutoScale, true, {"1k", "10k", "100k", "1M"}},
+        {{100, 2001}, kAutoScale, true, {"10", "100", "1k", "10k"}},
+        // A power of ten on its own decade line, the axis a decade below it
+        // so that its bar is more than a sliver.
+        {{1000, 1000000}, kAutoScale, true, {"100", "1k", "10k", "100k", "1M"}},
+        // Four XTs beside Pentiums: from 100, not 1k (where 1074 is 0.4% of the track).
+        {{1074, 1210, 2500, 22369508}, kAutoScale, true, {"100", "1k", "10k", "100k", "1M", "10M", "100M"}},
+        // One value, a power of ten: the decade below it, two ticks.
+        {{1000}, kLogScale, true, {"100", "1k"}},
         // Asked for: either axis whatever the spread.
         {{408, 474341}, kLinearScale, false, {"0", "100k", "200k", "300k", "400k", "500k"}},
         {{5242880, 5242880}, kLogScale, true, {"1M", "10M"}},
@@ -63,7 +68,7 @@ TEST(ReportChartAxis, LogWhereValuesSpreadMoreThan20x)
                 EXPECT_EQ(fraction, -1) << name;
                 continue;
             }
-            EXPECT_GE(fraction, kShortestBar) << name << " " << value;
+            EXPECT_GE(fraction, axis.logarithmic ? kLeastLogBar : kShortestBar) << name << " " << value;
             EXPECT_LE(fraction, 1) << name << " " << value;
         }
     }
@@ -71,10 +76,11 @@ TEST(ReportChartAxis, LogWhereValuesSpreadMoreThan20x)
 
 TEST(ReportChartAxis, BarsEndWhereTheirValuesAreOnTheAxis)
 {
-    ChartAxis log = ChartAxisOf({100, 1000000}, kAutoScale);
-    EXPECT_DOUBLE_EQ(BarFraction(log, 10000), 0.5);
+    ChartAxis log = ChartAxisOf({100, 1000000}, kAutoScale);  // 10 to 1M
+    EXPECT_DOUBLE_EQ(BarFraction(log, 10000), 0.6);
     EXPECT_DOUBLE_EQ(BarFraction(log, 1000000), 1.0);
-    EXPECT_DOUBLE_EQ(BarFraction(log, 100), kShortestBar) << "the smallest value still shows";
+    EXPECT_DOUBLE_EQ(BarFraction(log, 100), 0.2) << "the smallest value a fifth of the track";
+    EXPECT_DOUBLE_EQ(BarFraction(log, 1), kShortestBar) << "below the axis: still shows";
     ChartAxis linear = ChartAxisOf({2, 10}, kAutoScale);
     EXPECT_DOUBLE_EQ(BarFraction(linear, 5), 0.5);
     EXPECT_DOUBLE_EQ(BarFraction(linear, 10), 1.0);

@@ -206,7 +206,8 @@ TEST(ReportProgram, BadOptionsAreNamed)
         std::string message;
     } cases[] = {
         {{"--format", "xml", "A.RES"}, "korvanek-report: neznamy tvar vystupu: xml (table, csv, json, html, xlsx)\n"},
-        {{"--sort", "speed", "A.RES"}, "korvanek-report: nezname pole pro razeni: speed (file, fileDate, selectedCpuClass, "},
+        {{"--sort", "speed", "A.RES"},
+         "korvanek-report: nezname pole pro razeni: speed (file, fileDate, loopTicks, loopSeconds, selectedCpuClass, "},
         {{"--reference", "nope.res", "A.RES"}, "korvanek-report: --reference nope.res: nelze nalezt\n"},
         {{"--bogus", "A.RES"}, "korvanek-report: chybna volba: neznama volba: --bogus\n"},
         {{"A.RES", "--format"}, "korvanek-report: chybna volba: --format potrebuje hodnotu\n"},
@@ -247,9 +248,12 @@ TEST(ReportProgram, SortReferenceAndOutputFile)
     size_t got = fread(buffer, 1, sizeof buffer, file);
     fclose(file);
     csv.assign(buffer, got);
-    EXPECT_NE(csv.find(",cpuScoreRatio,diskByteRateRatio,diskBlockRateRatio\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",300,3,1,1\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",100,1,1,1\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",cpuScoreRatio,diskByteRateRatio,diskBlockRateRatio,cpuSpeedRatio\r\n"), std::string::npos)
+        << csv;
+    // Low scores leave ranges of ticks (74317 to 74564 for 300): the middles,
+    // which the speed compares.
+    EXPECT_NE(csv.find(",300,74440.5,4088.677,3,1,1,2.99\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",100,222587,12225.689,1,1,1,1\r\n"), std::string::npos) << csv;
 
     ReportRun table = RunReport({"--reference", "A.RES", "."}, folder.root);
     EXPECT_NE(table.out.find("300 jednotek (3.0x)"), std::string::npos) << table.out;

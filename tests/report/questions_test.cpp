@@ -27,7 +27,7 @@ void WriteLab(const ScratchFolder& folder)
                                        .Description("Ucebna 3, PC 2").S32(layout::kCpuScore, 1100)
                                        .S32(layout::kDiskByteRate, 2500).U16(layout::kXmsTotalKb, 0));
     folder.Write("lab/386/DX40.RES", ResultBytes().U8(layout::kCpuClass, 2).Description("386DX/40 AMI")
-                                         .S32(layout::kCpuScore, 60000).S32(layout::kDiskByteRate, 0)
+                                         .S32(layout::kCpuScore, 59973).S32(layout::kDiskByteRate, 0)
                                          .S32(layout::kDiskBlockRate, 0).U16(layout::kXmsTotalKb, 3072));
     folder.Write("lab/p5/P133.RES", ResultBytes().Description("P133, 64 MB RAM"));
     folder.Write("lab/p5/P200.RES", ResultBytes().Description("P200 MMX").S32(layout::kCpuScore, 2000000));
@@ -51,7 +51,7 @@ TEST(ReportWhere, EveryTestMustHold)
     } cases[] = {
         {{"cpuScore<1000"}, {"lab/xt/PC1.RES"}},
         {{"cpuScore <= 1100", "cpuScore>=1000"}, {"lab/xt/PC2.RES"}},
-        {{"cpuScore!=1242778", "cpuScore>1000"}, {"lab/p5/P200.RES", "lab/386/DX40.RES", "lab/xt/PC2.RES"}},
+        {{"cpuScore!=1242750", "cpuScore>1000"}, {"lab/p5/P200.RES", "lab/386/DX40.RES", "lab/xt/PC2.RES"}},
         {{"machineDescription~UCEBNA 3"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},  // whatever the case
         {{"machineDescription!~ucebna"}, {"lab/p5/P200.RES", "lab/p5/P133.RES", "lab/386/DX40.RES"}},
         {{"machineDescription=p200 mmx"}, {"lab/p5/P200.RES"}},                      // the whole text
@@ -65,10 +65,14 @@ TEST(ReportWhere, EveryTestMustHold)
         {{"vesaModeFlags>=2", "cpuScore>1500000"}, {"lab/p5/P200.RES"}},               // standard modes
         {{"diskByteRate<3000"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},  // not measured meets no comparison
         {{"diskByteRate=-"}, {"lab/386/DX40.RES"}},                      // "-": not measured
-        {{"diskBlockRate!=-", "cpuScore<60001"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},
+        {{"diskBlockRate!=-", "cpuScore<59974"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},
         {{"cpuScore>99999999"}, {}},                                     // no machine: an empty report
         {{"machineDescription=-"}, {}},                                  // a text is never "not measured"
         {{"file!=-", "vesaOemName!=-", "cpuScore<1000"}, {"lab/xt/PC1.RES"}},
+        // The loop's time, derived: 900 and 1100 under class 1 are over 20,000 ticks.
+        {{"loopTicks>1000"}, {"lab/xt/PC2.RES", "lab/xt/PC1.RES"}},
+        {{"loopSeconds<1"}, {"lab/p5/P133.RES"}},
+        {{"loopTicks=-"}, {"lab/p5/P200.RES"}},  // 2000000 is no score of class 4
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--format", "csv"};
@@ -156,12 +160,16 @@ TEST(ReportWhere, RatiosToTheReference)
 {
     ScratchFolder folder;
     WriteLab(folder);
-    ReportRun run = RunReport({"--format", "csv", "--reference", "lab/p5/P133.RES", "--where", "cpuScoreRatio<1",
+    ReportRun run = RunReport({"--format", "csv", "--reference", "lab/p5/P133.RES", "--where", "cpuSpeedRatio<1",
                                "--where", "diskByteRateRatio<0.07", "lab"},
                               folder.root);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // 2000/32768 = 0.061 and 2500/32768 = 0.076; the 386 has no rate and so no ratio.
     EXPECT_EQ(CsvFiles(run), std::vector<std::string>{"lab/xt/PC1.RES"});
+    // The XTs' scores are of class 1, the reference's of class 4: no ratio of scores.
+    run = RunReport({"--format", "csv", "--reference", "lab/p5/P133.RES", "--where", "cpuScoreRatio=-", "lab"},
+                    folder.root);
+    EXPECT_EQ(CsvFiles(run), (std::vector<std::string>{"lab/386/DX40.RES", "lab/xt/PC2.RES", "lab/xt/PC1.RES"}));
 }
 
 TEST(ReportWhere, ABadExpressionSaysWhatIsWrongAndEndsWith2)
@@ -252,15 +260,23 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
         fields[field["field"]] = field;
         order.push_back(field["field"]);
     }
-    EXPECT_EQ(order.size(), 19u) << "every field of the layout, then the file's date";
+    EXPECT_EQ(order.size(), 21u) << "every field of the layout, then the loop's time and the file's date";
     EXPECT_EQ(order.front(), "selectedCpuClass");
     EXPECT_EQ(order[17], "cpuScore");
+    EXPECT_EQ(order[18], "loopTicks");
+    EXPECT_EQ(order[19], "loopSeconds");
     EXPECT_EQ(order.back(), "fileDate");
     EXPECT_TRUE(fields["fileDate"]["a"].is_string());
     EXPECT_TRUE(fields["fileDate"]["ratio"].is_null());
     EXPECT_EQ(fields["cpuScore"]["a"], 900);
-    EXPECT_EQ(fields["cpuScore"]["b"], 60000);
-    EXPECT_EQ(fields["cpuScore"]["ratio"], 66.667);
+    EXPECT_EQ(fields["cpuScore"]["b"], 59973);
+    EXPECT_TRUE(fields["cpuScore"]["ratio"].is_null()) << "scores of classes 1 and 2";
+    EXPECT_EQ(fields["cpuScore"]["ratioNote"], "jina trida");
+    // 900 under class 1: 28966 to 28997 ticks; 59973 under class 2: 372 ticks.
+    EXPECT_EQ(fields["loopTicks"]["a"], nlohmann::json::array({28966, 28997}));
+    EXPECT_EQ(fields["loopTicks"]["b"], 372);
+    EXPECT_EQ(fields["loopSeconds"]["b"], 20.432);
+    EXPECT_EQ(fields["loopTicks"]["ratio"], 0.0129) << "373 / 28982.5, the times as the score counts them";
     EXPECT_EQ(fields["cpuScore"]["same"], false);
     EXPECT_TRUE(fields["xmsTotalKb"]["ratio"].is_null()) << "A's 0 KB gives no ratio";
     EXPECT_TRUE(fields["diskByteRate"]["b"].is_null()) << "not measured";
@@ -282,8 +298,11 @@ TEST(ReportDiff, TwoMachinesFieldByFieldWithTheRatioOfEachNumber)
     EXPECT_NE(line("Pole ").find("A: lab/xt/PC1.RES"), std::string::npos) << table.out;
     std::string cpu = line("Vykon hlavniho procesoru ");
     EXPECT_NE(cpu.find("900 jednotek"), std::string::npos) << table.out;
-    EXPECT_NE(cpu.find("60\u202F000 jednotek"), std::string::npos) << table.out;
-    EXPECT_NE(cpu.find("66.7x"), std::string::npos) << table.out;
+    EXPECT_NE(cpu.find("59\u202F973 jednotek"), std::string::npos) << table.out;
+    EXPECT_NE(cpu.find("jina trida"), std::string::npos) << table.out;
+    EXPECT_TRUE(std::regex_search(line("Smycka CPU (tiky) "),
+                                  std::regex("  28\u202F966\u2013" "28\u202F997 tiku +372 tiku +0.013x +ruzne$")))
+        << table.out;
     EXPECT_TRUE(std::regex_search(line("Prenosova rychlost HDD po bytech "), std::regex("  1.95 KB/s +- +- +ruzne$")))
         << "B not measured, so no ratio: " << table.out;
     EXPECT_TRUE(std::regex_search(line("Velikost pameti XMS "), std::regex("  0 kB +3\u202F072 kB +- +ruzne$"))) << table.out;

@@ -116,6 +116,8 @@ TEST(ReportOfRealFiles, TableOfALinuxAndADosBoxTestRun)
     for (const nlohmann::json& machine : parsed) {
         EXPECT_EQ(machine["selectedCpuClass"], 4);
         EXPECT_EQ(machine["detectedCpuName"], "80386 a vyssi");
+        // A score the programs saved always has the loop's ticks behind it.
+        EXPECT_TRUE(machine["loopTicks"].is_number_integer() || machine["loopTicks"].is_array()) << machine["file"];
     }
 }
 

@@ -22,7 +22,7 @@ ResultBytes::ResultBytes()
     U16(layout::kHeapFree, 32768).U16(layout::kHeapLargest, 32768).S32(layout::kVideoMemoryKb, 2048);
     Oem("S3 Incorporated. Trio64").U16(layout::kVesaVersion, 0x0200);
     S32(layout::kDiskCapacity, 1065287680).S32(layout::kDiskFree, 264175616);
-    S32(layout::kDiskByteRate, 32768).S32(layout::kDiskBlockRate, 5242880).S32(layout::kCpuScore, 1242778);
+    S32(layout::kDiskByteRate, 32768).S32(layout::kDiskBlockRate, 5242880).S32(layout::kCpuScore, 1242750);
     Mode(0x101).Mode(0x103);
 }
 

@@ -89,23 +89,23 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
     };
     // Report column, viewer row, label, and where its value ends on the screen.
     const struct {
-        size_t column;
+        const char* column;
         int row;
         const char* label;
         int end;
         bool rate;
     } values[] = {
-        {2, 4, "Udany typ CPU: ", 48, false},
-        {3, 5, "Zjisteny typ CPU: ", 48, false},
-        {4, 20, "Vykon hlavniho procesoru: ", 48, false},
-        {5, 8, "Velikost pameti XMS: ", 48, false},
-        {6, 10, "Velikost konvencni pameti: ", 48, false},
-        {7, 23, "Velikost VRAM: ", 80, false},
-        {8, 23, "Verze VESA BIOSu: ", 50, false},
-        {11, 14, "Kapacita aktualniho disku: ", 48, false},
-        {12, 15, "Volne misto na HDD: ", 48, false},
-        {13, 17, "Prenosova rychlost HDD po bytech: ", 50, true},
-        {14, 18, "Prenosova rychlost HDD po KB: ", 50, true},
+        {"selectedCpuClass", 4, "Udany typ CPU: ", 48, false},
+        {"detectedCpu", 5, "Zjisteny typ CPU: ", 48, false},
+        {"cpuScore", 20, "Vykon hlavniho procesoru: ", 48, false},
+        {"xmsTotalKb", 8, "Velikost pameti XMS: ", 48, false},
+        {"baseMemoryKb", 10, "Velikost konvencni pameti: ", 48, false},
+        {"videoMemoryKb", 23, "Velikost VRAM: ", 80, false},
+        {"vesaVersion", 23, "Verze VESA BIOSu: ", 50, false},
+        {"diskCapacity", 14, "Kapacita aktualniho disku: ", 48, false},
+        {"diskFree", 15, "Volne misto na HDD: ", 48, false},
+        {"diskByteRate", 17, "Prenosova rychlost HDD po bytech: ", 50, true},
+        {"diskBlockRate", 18, "Prenosova rychlost HDD po KB: ", 50, true},
     };
     for (size_t f = 0; f < sizeof files / sizeof files[0]; ++f) {
         Snapshot screen = ViewerScreen(files[f]);
@@ -115,11 +115,12 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
         machine.path = "R.RES";
         DecodeMachine(&machine);
         report.machines.push_back(machine);
-        std::vector<ReportCell> cells = ReportCells(report, 0);
         for (const auto& v : values)
-            EXPECT_EQ(AsViewerWrites(cells[v.column], v.rate), ValueAfter(screen, v.row, v.label, v.end))
+            EXPECT_EQ(AsViewerWrites(ReportCellsOf(report, 0, {v.column})[0], v.rate),
+                      ValueAfter(screen, v.row, v.label, v.end))
                 << "file " << f << ", " << v.label;
-        EXPECT_EQ(cells[10].text, std::to_string(GreenModes(screen)) + "/17") << "file " << f;
+        EXPECT_EQ(ReportCellsOf(report, 0, {"vesaModeFlags"})[0].text, std::to_string(GreenModes(screen)) + "/17")
+            << "file " << f;
         // The fields the table shows when chosen with --columns.
         const struct {
             const char* column;
@@ -134,7 +135,7 @@ TEST(ReportAndViewer, EveryValueTextIsTheViewersOwn)
         for (const auto& c : chosen)
             EXPECT_EQ(AsViewerWrites(ReportCellsOf(report, 0, {c.column})[0], false), ValueAfter(screen, c.row, c.label, 48))
                 << "file " << f << ", " << c.label;
-        EXPECT_NE(SnapshotRow(screen, 2).find("Vysledky mereni: " + cells[1].text), std::string::npos) << "file " << f;
+        EXPECT_NE(SnapshotRow(screen, 2).find("Vysledky mereni: " + ReportCellsOf(report, 0, {"machineDescription"})[0].text), std::string::npos) << "file " << f;
     }
 }
 
