@@ -537,8 +537,8 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     JsonKey(&writer, "titles");
     JsonBeginArray(&writer);
     for (const MachineRecord& machine : report.machines) {
-        JsonString(&writer, Trimmed(machine.description).empty() ? machine.shownPath
-                                                                 : machine.description + " (" + machine.shownPath + ")");
+        bool blank = machine.description.find_first_not_of(' ') == std::string::npos;
+        JsonString(&writer, blank ? machine.shownPath : machine.description + " (" + machine.shownPath + ")");
         SpillText(out);
     }
     JsonEndArray(&writer);

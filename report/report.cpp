@@ -266,24 +266,13 @@ double RoundedRatio(double ratio)
 
 std::string GroupedNumber(double value, int decimals)
 {
+    // As printf's "%.*f" writes it (which to_chars is bound to), without printf.
     char digits[64];
-    if (value == (double)(int64_t)value && fabs(value) < 1e18 && decimals >= 0 && decimals < 30) {
-        // A whole number, as most are: its digits and the zero decimals
-        // printf would give, without printf.
-        std::to_chars_result end = std::to_chars(digits, digits + 24, (int64_t)value);
-        if (std::signbit(value) && value == 0) {  // "-0", as printf writes it
-            memmove(digits + 1, digits, (size_t)(end.ptr - digits));
-            digits[0] = '-';
-            ++end.ptr;
-        }
-        if (decimals > 0) {
-            *end.ptr++ = '.';
-            for (int i = 0; i < decimals; ++i) *end.ptr++ = '0';
-        }
-        *end.ptr = 0;
-    } else {
+    std::to_chars_result written = std::to_chars(digits, digits + sizeof digits - 1, value, std::chars_format::fixed, decimals);
+    if (written.ec == std::errc())
+        *written.ptr = 0;
+    else
         snprintf(digits, sizeof digits, "%.*f", decimals, value);
-    }
     std::string text = digits;
     size_t start = text[0] == '-' ? 1 : 0;
     size_t end = text.find('.');
