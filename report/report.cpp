@@ -473,8 +473,9 @@ std::optional<double> ColumnRatio(const Report& report, size_t index, const std:
     return RatioInColumn(report, index, *FindColumn(column));
 }
 
-// A unit's text, decoded once for all the cells.
-static const std::string& UnitText(TextRef unit)
+// A text of the program's own (a unit, a class's name), decoded once for
+// all the cells.
+static const std::string& OwnText(TextRef unit)
 {
     static std::unordered_map<TextRef, std::string> texts;
     auto found = texts.find(unit);
@@ -519,7 +520,7 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
     case kNamedCodeColumn: {
         // A code without a name shows nothing, as on the viewer.
         TextRef name = CodeName(*field, value);
-        if (name != nullptr) cell.text = TextOf(name);
+        if (name != nullptr) cell.text = OwnText(name);
         break;
     }
     case kNumberColumn:
@@ -529,12 +530,12 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
             cell.hasValue = false;
             break;
         }
-        cell.text = column.ratio > 1 ? RateText((double)value) : GroupedNumber((double)value, 0) + UnitText(column.unit);
+        cell.text = column.ratio > 1 ? RateText((double)value) : GroupedNumber((double)value, 0) + OwnText(column.unit);
         break;
-    case kKilobyteColumn: cell.text = GroupedNumber((double)(value >> 10), 0) + UnitText(column.unit); break;
+    case kKilobyteColumn: cell.text = GroupedNumber((double)(value >> 10), 0) + OwnText(column.unit); break;
     case kMegabyteColumn:
         // -1 is what DOS answers for a drive it calls invalid.
-        cell.text = value == -1 ? "neplatny" : GroupedNumber(Megabytes((int32_t)value), 0) + UnitText(column.unit);
+        cell.text = value == -1 ? "neplatny" : GroupedNumber(Megabytes((int32_t)value), 0) + OwnText(column.unit);
         break;
     case kVersionColumn: cell.text = VersionText(value); break;
     case kModeCountColumn: {
@@ -568,6 +569,7 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
 std::vector<ReportCell> ReportCellsOf(const Report& report, size_t index, const std::vector<std::string>& names)
 {
     std::vector<ReportCell> cells;
+    cells.reserve(names.size());
     for (const std::string& name : names) {
         const ColumnSpec& column = *FindColumn(name);
         // A figure carries its ratio unless the ratio has a column of its own.
