@@ -80,10 +80,11 @@ def timed(command):
 PAGE_LOAD_GOAL_SECONDS = 1.5
 PAGE_SORT_GOAL_SECONDS = 0.3
 PAGE_ALL_ROWS_GOAL_SECONDS = 0.5
-# Headings clicked, in turn: texts and numbers, each direction.
-SORT_CLICKS = [("Soubor", 0, "file"), ("Popis", 1, "description"), ("Vykon hlavniho procesoru", 4, "CPU score"),
-               ("Vykon hlavniho procesoru", 4, "CPU score, turned"),
-               ("Prenosova rychlost HDD po bytech", 13, "disk byte rate"), ("Vyrobce VGA / BIOS", 9, "VGA maker")]
+# Headings clicked, in turn: texts and numbers, each direction; each found
+# by its text among the page's headings.
+SORT_CLICKS = [("Soubor", "file"), ("Popis", "description"), ("Vykon hlavniho procesoru", "CPU score"),
+               ("Vykon hlavniho procesoru", "CPU score, turned"),
+               ("Prenosova rychlost HDD po bytech", "disk byte rate"), ("Vyrobce VGA / BIOS", "VGA maker")]
 
 # Run before the page's own scripts: the time of the first frame painted
 # after the load event, in ms since the navigation started.
@@ -199,9 +200,10 @@ def page_timings(chromium_program, page, work, runs):
             })""")
             headings = browser.evaluate(session, """Array.prototype.map.call(
                 document.getElementById("machines").tHead.rows[0].cells, function (h) { return h.textContent; })""")
-            for i, (heading, column, _) in enumerate(SORT_CLICKS):
-                if headings[column] != heading:
-                    raise SystemExit(f"column {column} of the page is {headings[column]!r}, not {heading!r}")
+            for i, (heading, _) in enumerate(SORT_CLICKS):
+                if heading not in headings:
+                    raise SystemExit(f"the page has no column {heading!r} (its headings: {headings})")
+                column = headings.index(heading)
                 elapsed = browser.evaluate(session, SORT_CLICK.replace("COLUMN", str(column)))
                 if run > 0:
                     sorts[i].append(elapsed / 1000)
@@ -307,8 +309,7 @@ def main():
               f"1280 px wide), median of {runs} loads after a warm-up:")
         print(f"  {'step':<40} {'median s':>9} {'min s':>7} {'max s':>7}  goal")
         rows = [("load, to the first frame painted", loads, PAGE_LOAD_GOAL_SECONDS)]
-        rows += [(f"sort by {name} (column {column})", times, PAGE_SORT_GOAL_SECONDS)
-                 for (_, column, name), times in zip(SORT_CLICKS, sorts)]
+        rows += [(f"sort by {name}", times, PAGE_SORT_GOAL_SECONDS) for (_, name), times in zip(SORT_CLICKS, sorts)]
         rows.append((f"all {FILES:,} rows (Zobrazit vsechny radky)", all_rows, PAGE_ALL_ROWS_GOAL_SECONDS))
         for name, times, goal in rows:
             median = statistics.median(times)
