@@ -9,7 +9,8 @@ DESTDIR ?=
 
 # The Open Watcom source that the DOS build's compiler and linker are made
 # from, when neither an installed Open Watcom (WATCOM) nor another source is
-# named: the trimmed upstream tarball beside the repository, where there is one.
+# named: the trimmed upstream tarball beside the repository, where there is
+# one; else tools/build_watcom.sh fetches the pinned upstream source once.
 OPEN_WATCOM_DEFAULT := ../shared/toolchains/open-watcom-v2-min-src.tar.xz
 ifeq ($(origin WATCOM)$(origin OPEN_WATCOM_SOURCE),undefinedundefined)
 ifneq ($(wildcard $(OPEN_WATCOM_DEFAULT)),)
@@ -17,7 +18,7 @@ export OPEN_WATCOM_SOURCE := $(OPEN_WATCOM_DEFAULT)
 endif
 endif
 
-.PHONY: all build run test deps deps-test install dist reproducible freestanding asan fuzz-build fuzz dos dos-bench bench clean
+.PHONY: all host build run test deps deps-test install dist reproducible freestanding asan fuzz-build fuzz dos dos-bench bench clean
 
 all: build
 
@@ -28,16 +29,19 @@ deps:
 deps-test:
 	@tools/install_deps.sh test
 
-# The Linux programs, and KORVANEK.EXE when an Open Watcom is at hand
-# (WATCOM or OPEN_WATCOM_SOURCE); make dos insists on it.
-build: deps
+# The Linux programs.
+host: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
-	@if [ -n "$$WATCOM$$OPEN_WATCOM_SOURCE" ]; then DOS_BUILD_DIR=$(BUILD)/dos tools/build_dos.sh; \
-	else echo "KORVANEK.EXE not built: no Open Watcom (set WATCOM or OPEN_WATCOM_SOURCE, see docs/reference.md)"; fi
 
-# A test run of this machine, saved in run/.
-run: build
+# The Linux programs, then KORVANEK.EXE (Open Watcom: WATCOM,
+# OPEN_WATCOM_SOURCE or the fetched source; without any the DOS build says
+# what would do).
+build: host
+	DOS_BUILD_DIR=$(BUILD)/dos tools/build_dos.sh
+
+# A test run of this machine, saved in run/: the Linux program alone.
+run: host
 	mkdir -p run
 	cd run && ../$(BUILD)/korvanek /t
 

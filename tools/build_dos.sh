@@ -9,8 +9,9 @@
 # test program of the DOS file requests (tests/dos/file_requests_dos.cpp).
 #
 # The tools: an installed Open Watcom when WATCOM names it (as its installer
-# sets it), else the ones tools/build_watcom.sh builds from
-# OPEN_WATCOM_SOURCE into .cache/open-watcom.
+# sets it), else the ones tools/build_watcom.sh builds into
+# .cache/open-watcom from OPEN_WATCOM_SOURCE or, with none named, from the
+# pinned upstream source it fetches (tools/fetch_watcom.sh).
 #
 #   KORVANEK_CONTACT_ADDRESS=...  contact line of the usage text (default:
 #                                 the cache variable in CMakeLists.txt)

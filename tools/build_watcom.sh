@@ -7,7 +7,9 @@
 #
 #   OPEN_WATCOM_SOURCE=...   the source: a folder (the top of an Open Watcom
 #                            v2 checkout) or a .tar.xz/.tar.gz of one; unset,
-#                            the tools already in the cache are used
+#                            the tools already in the cache are used, or
+#                            else the source of the pinned upstream commit
+#                            is fetched (tools/fetch_watcom.sh)
 #   OPEN_WATCOM_CACHE=...    where the tools go (default .cache/open-watcom)
 #
 # Afterwards: $cache/bin/bwpp, $cache/bin/bwlink, $cache/h/ and
@@ -19,19 +21,12 @@ repo=$(pwd)
 cache=${OPEN_WATCOM_CACHE:-$repo/.cache/open-watcom}
 source_path=${OPEN_WATCOM_SOURCE:-}
 built() { [ -f "$cache/stamp" ] && [ -x "$cache/bin/bwpp" ] && [ -x "$cache/bin/bwlink" ] && [ -f "$cache/h/stdint.h" ]; }
-# No source named: the tools built earlier (by make test, say) serve.
+# No source named: the tools built earlier (by make test, say) serve, else
+# the pinned upstream source is fetched once (tools/fetch_watcom.sh), and
+# without a network that says what else would do.
 if [ -z "$source_path" ] && built; then exit 0; fi
 if [ -z "$source_path" ]; then
-    cat >&2 <<'TEXT'
-build_watcom: no Open Watcom. Either
-  - set OPEN_WATCOM_SOURCE to an Open Watcom v2 source tree or tarball
-    (https://github.com/open-watcom/open-watcom-v2; the trimmed tarball
-    open-watcom-v2-min-src.tar.xz holds just what this build needs), or
-  - install an Open Watcom v2 release
-    (https://github.com/open-watcom/open-watcom-v2/releases) and set WATCOM
-    to its folder, as its installer does.
-TEXT
-    exit 1
+    source_path=$(tools/fetch_watcom.sh) || exit $?
 fi
 case $source_path in /*) ;; *) source_path=$repo/$source_path ;; esac
 if [ ! -e "$source_path" ]; then

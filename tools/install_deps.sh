@@ -3,23 +3,30 @@
 # building the programs needs, `test` that and what only the tests need.
 set -euo pipefail
 
-# Building: nlohmann-json3-dev, libcli11-dev and libxlsxwriter-dev for
-# korvanek-report; nasm the DOS start-up; xz-utils the Open Watcom source
-# tarball; for make dist, pandoc the technician's guide, mtools the floppy
-# images, python3 the zip, dpkg-dev (dpkg-shlibdeps) the .deb's dependencies.
-build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev nasm xz-utils
-                pandoc mtools python3 dpkg-dev)
+# Building: g++, cmake, make and pkg-config; nlohmann-json3-dev,
+# libcli11-dev and libxlsxwriter-dev for korvanek-report, and zlib1g-dev,
+# which xlsxwriter's pkg-config file links but its package does not pull;
+# nasm the DOS start-up; curl and ca-certificates the fetch of the Open
+# Watcom source, xz-utils its tarball, util-linux the lock of its build (flock);
+# git the commit's time that the release files are stamped with; for make
+# dist, pandoc the technician's guide, mtools the floppy images, python3 the
+# zip, dpkg-dev (dpkg-shlibdeps) the .deb's dependencies.
+build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev zlib1g-dev nasm
+                curl ca-certificates xz-utils util-linux git pandoc mtools python3 dpkg-dev)
 
 # Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;
-# faketime and strace; clang and libclang-rt-14-dev the libFuzzer targets;
-# chromium the report's page headless; python3-openpyxl and
+# binutils (objdump, readelf) the 8086 code check and that the .deb's
+# programs are stripped; faketime and strace; util-linux (setpriv, unshare)
+# the runs as the user nobody and in a namespace of their own; clang and
+# libclang-rt-14-dev the libFuzzer targets; python3-yaml the workflows'
+# check; chromium the report's page headless; python3-openpyxl and
 # libreoffice-calc-nogui its spreadsheet read back and converted; bash and
-# dash the shells the job-control tests run the program under; nodejs the
-# tests on 8086 and 286 PCs in DOSBox-X; mandoc the man pages' lint;
-# lintian the .deb's check, binutils (readelf) that its programs are stripped.
-test_packages=(libgtest-dev libvterm-dev dosbox faketime strace bash dash clang libclang-rt-14-dev chromium
-               python3-openpyxl libreoffice-calc-nogui nodejs mandoc lintian binutils)
+# dash the shells the job-control tests run the program under; nodejs and
+# npm the tests on 8086 and 286 PCs in DOSBox-X; mandoc the man pages' lint;
+# lintian the .deb's check.
+test_packages=(libgtest-dev libvterm-dev dosbox binutils faketime strace util-linux bash dash clang libclang-rt-14-dev
+               python3-yaml chromium python3-openpyxl libreoffice-calc-nogui nodejs mandoc lintian)
 
 case "${1:-build}" in
     build) packages=("${build_packages[@]}") ;;
@@ -45,7 +52,8 @@ fi
 # Open Watcom's compiler and linker for the DOS program (not a Debian
 # package): an installed one (WATCOM) is used as it is; else they are built
 # once from OPEN_WATCOM_SOURCE into .cache/open-watcom. With neither, the DOS
-# build says where to get them.
+# build fetches the pinned upstream source (after the Linux programs are
+# built), and says what else would do when it cannot.
 if [ -z "${WATCOM:-}" ] && [ -n "${OPEN_WATCOM_SOURCE:-}" ]; then
     "$(dirname "$0")/build_watcom.sh"
 fi

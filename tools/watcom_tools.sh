@@ -3,8 +3,10 @@
 # watcom_include.
 #   - WATCOM set (an installed Open Watcom, as its installer sets it): its
 #     wpp and wlink for this machine and $WATCOM/h, used as they are;
-#   - else the tools built from OPEN_WATCOM_SOURCE by tools/build_watcom.sh
-#     (built first when missing or built from another source).
+#   - else the tools built by tools/build_watcom.sh from OPEN_WATCOM_SOURCE,
+#     or with none named from the pinned upstream source it fetches once
+#     (built first when missing or built from another source); it stops
+#     with the one message naming the three ways when it can do neither.
 if [ -n "${WATCOM:-}" ]; then
     watcom_cxx=
     for bin in binl64 binl arml64; do

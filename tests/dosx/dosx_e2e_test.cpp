@@ -16,9 +16,13 @@ namespace {
 
 const char kProgramPath[] = KORVANEK_DOS_EXE;
 
-#define SKIP_WITHOUT_PROGRAM()                                                                  \
+// DOSBox-X comes from the npm registry; offline these runs cannot be made.
+#define SKIP_WITHOUT_PROGRAM_OR_DOSBOX_X()                                                      \
     if (access(kProgramPath, R_OK) != 0)                                                        \
-    GTEST_SKIP() << kProgramPath << " is missing: `make dos` builds it (`make test` does too)"
+        GTEST_SKIP() << kProgramPath << " is missing: `make dos` builds it (`make test` does too)"; \
+    if (access(KORVANEK_DOSX_PACKAGE, R_OK) != 0)                                               \
+        GTEST_SKIP() << "DOSBox-X, the npm package emulators, is not installed ("                \
+                     << KORVANEK_DOSX_PACKAGE << "): tools/install_dosx.sh installs it from the npm registry"
 
 // A PC that DOSBox-X emulates and the classes the program must find there.
 struct Pc {
@@ -83,7 +87,7 @@ void ExpectScreensOfSim(const Scenario& scenario, const DosBoxRun& run)
 
 TEST_P(DosBoxXPc, UsageRun)
 {
-    SKIP_WITHOUT_PROGRAM();
+    SKIP_WITHOUT_PROGRAM_OR_DOSBOX_X();
     Scenario scenario = LoadShared("usage.scn");
     DosBoxRun run = RunScenarioInDosBox(scenario, SetupFor(GetParam()));
     ExpectScreensOfSim(scenario, run);
@@ -93,14 +97,14 @@ TEST_P(DosBoxXPc, UsageRun)
 
 TEST_P(DosBoxXPc, ViewRun)
 {
-    SKIP_WITHOUT_PROGRAM();
+    SKIP_WITHOUT_PROGRAM_OR_DOSBOX_X();
     Scenario scenario = LoadShared("view.scn");
     ExpectScreensOfSim(scenario, RunScenarioInDosBox(scenario, SetupFor(GetParam())));
 }
 
 TEST_P(DosBoxXPc, TestRunSavesTheClassesOfThisPc)
 {
-    SKIP_WITHOUT_PROGRAM();
+    SKIP_WITHOUT_PROGRAM_OR_DOSBOX_X();
     const Pc& pc = GetParam();
     Scenario scenario = LoadShared("test_run.scn");
     DosBoxRun run = RunScenarioInDosBox(scenario, SetupFor(pc));
@@ -128,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Pcs, DosBoxXPc, testing::ValuesIn(kPcs),
 // feeder: the usage text waits for a key, and the key pressed ends the run.
 TEST(DosBoxXKeyboard, KeyPressEndsTheUsageRun)
 {
-    SKIP_WITHOUT_PROGRAM();
+    SKIP_WITHOUT_PROGRAM_OR_DOSBOX_X();
     for (const Pc& pc : {kPcs[0], kPcs[2]}) {
         DosBoxSetup setup = SetupFor(pc);
         const int kGlfwKeyX = 'X';

@@ -110,10 +110,15 @@ public:
     void SetUp() override
     {
         if (std::string(KORVANEK_FAKETIME_LIBRARY).empty()) GTEST_SKIP() << "libfaketime not found (package faketime)";
+        // A container without the right to mount (no CAP_SYS_ADMIN, user
+        // namespaces barred) cannot give these tests their own small drive.
         std::string error = EnterOwnMountNamespace();
-        ASSERT_EQ(error, "") << "these tests need a small file system of their own";
-        ASSERT_EQ(mount("korvanek-test", folder.run.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=20m,mode=0755"), 0)
-            << "cannot mount a 20 MB tmpfs on " << folder.run << ": " << strerror(errno);
+        if (!error.empty()) GTEST_SKIP() << "needs a mount namespace of its own for a 20 MB drive: " << error;
+        if (mount("korvanek-test", folder.run.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=20m,mode=0755") != 0) {
+            if (errno == EPERM || errno == EACCES)
+                GTEST_SKIP() << "may not mount a 20 MB tmpfs on " << folder.run << ": " << strerror(errno);
+            FAIL() << "cannot mount a 20 MB tmpfs on " << folder.run << ": " << strerror(errno);
+        }
         mounted = true;
         // Frozen at 12:34:56.00, every run on this drive builds the same name.
         options.folder = &folder;

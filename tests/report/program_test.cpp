@@ -172,6 +172,8 @@ TEST(ReportProgram, UnreadableFilesAndFoldersAreSkippedWithTheirReason)
     chmod(folder.Path("lab/C.RES").c_str(), 0);
     chmod(folder.Path("lab/locked").c_str(), 0);
     // As root every file is readable; the report runs as nobody then.
+    std::string whyNot = WhyNobodyCannotRunTheReport();
+    if (!whyNot.empty()) GTEST_SKIP() << "runs korvanek-report as the user nobody, but " << whyNot;
     ReportRun run = RunReport({"lab"}, folder.root, true);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(ErrLines(run), (std::vector<std::string>{

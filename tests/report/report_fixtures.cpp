@@ -159,6 +159,23 @@ static ReportRun RunReportFrom(const std::vector<std::string>& arguments, const 
     return run;
 }
 
+std::string WhyNobodyCannotRunTheReport()
+{
+    if (getuid() != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(access(KORVANEK_REPORT_PROGRAM, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        return std::string("the user nobody cannot reach ") + KORVANEK_REPORT_PROGRAM +
+               " (a folder above it is closed to others)";
+    return "root cannot become the user nobody here";
+}
+
 ReportRun RunReport(const std::vector<std::string>& arguments, const std::string& folder, bool asNobody)
 {
     return RunReportFrom(arguments, folder, asNobody, nullptr);

@@ -64,6 +64,11 @@ struct ReportRun {
 ReportRun RunReport(const std::vector<std::string>& arguments, const std::string& folder = ".",
                     bool asNobody = false);
 
+// Why RunReport cannot run the program as the user nobody here (a work tree
+// under a folder closed to others, as /root is); empty when it can, or when
+// not run as root, where the program runs as this user.
+std::string WhyNobodyCannotRunTheReport();
+
 // The same with the text on its standard input.
 ReportRun RunReportWithInput(const std::vector<std::string>& arguments, const std::string& folder,
                              const std::string& input);
