@@ -4,14 +4,16 @@
 // machine's columns and the summary's, the other kind's left empty.
 #include <string.h>
 #include <charconv>
+#include "report/output.h"
 #include "report/report.h"
 #include "report/summary.h"
 
 // A field in quotes, its quotes doubled, when it holds the separator, a quote or a line end.
 static void AppendField(const std::string& text, char separator, std::string* out)
 {
-    const char special[] = {separator, '"', '\r', '\n', 0};
-    if (text.find_first_of(special) == std::string::npos) {
+    bool plain = true;
+    for (char c : text) plain = plain && c != separator && c != '"' && c != '\r' && c != '\n';
+    if (plain) {
         *out += text;
         return;
     }
@@ -41,7 +43,11 @@ static void AppendValue(const DataValue& value, const CsvOptions& options, std::
     case DataValue::kText:
         AppendField(!options.raw && StartsLikeFormula(value.text) ? "'" + value.text : value.text, separator, out);
         break;
-    case DataValue::kInteger: AppendField(std::to_string(value.integer), separator, out); break;
+    case DataValue::kInteger: {
+        std::to_chars_result end = std::to_chars(text, text + sizeof text, value.integer);
+        AppendField(std::string(text, end.ptr), separator, out);
+        break;
+    }
     case DataValue::kDate: AppendField(DateText(value.integer, true), separator, out); break;
     case DataValue::kNumber: {
         std::to_chars_result end = std::to_chars(text, text + sizeof text, value.number);
@@ -78,6 +84,7 @@ void WriteCsv(const Report& report, std::string* out, const CsvOptions& options)
         for (const std::string& column : columns) record.push_back(DataValueOf(report, i, column));
         record.resize(record.size() + groupColumns.size());
         AppendRecord(record, options, out);
+        SpillText(out);
     }
     for (size_t g = 0; withGroups && g < report.summary.groups.size(); ++g) {
         record.assign(1, TextValue("group"));

@@ -1,5 +1,7 @@
 #include <stdlib.h>
 #include <string.h>
+#include <string_view>
+#include <unordered_map>
 #include "platform/common/cp437.h"
 #include "report/report.h"
 
@@ -36,7 +38,13 @@ std::string DecodeCp437(const uint8_t* bytes, size_t count)
 {
     std::string text;
     text.reserve(count);
-    for (size_t i = 0; i < count; ++i) text += Cp437Utf8(bytes[i]);
+    for (size_t i = 0; i < count; ++i) {
+        // Printable ASCII is the same in UTF-8.
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+            text += (char)bytes[i];
+        else
+            text += Cp437Utf8(bytes[i]);
+    }
     return text;
 }
 
@@ -156,16 +164,23 @@ int StandardModesSupported(const MachineRecord& record)
     return count;
 }
 
-const ResultField* FindResultField(const std::string& name)
+// The formats look fields up by name for every cell: by hash, not one by one.
+static const ResultField* FieldNamed(std::string_view name)
 {
-    for (const ResultField& field : kResultFields)
-        if (name == field.name) return &field;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const ResultField*> fields = [] {
+        std::unordered_map<std::string_view, const ResultField*> all;
+        for (const ResultField& field : kResultFields) all.emplace(field.name, &field);
+        return all;
+    }();
+    auto found = fields.find(name);
+    return found == fields.end() ? nullptr : found->second;
 }
+
+const ResultField* FindResultField(std::string_view name) { return FieldNamed(name); }
 
 const ResultField& Field(const char* name)
 {
-    const ResultField* field = FindResultField(name);
+    const ResultField* field = FieldNamed(name);
     if (field == nullptr) abort();  // a name of this program's own, never of the input
     return *field;
 }

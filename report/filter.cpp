@@ -271,15 +271,17 @@ static bool Holds(const Report& report, size_t index, const WhereTest& test)
 void FilterMachines(Report* report, const std::vector<WhereTest>& tests)
 {
     if (tests.empty()) return;
-    std::vector<MachineRecord> machines;
-    std::vector<MachineRatios> ratios;
-    for (size_t i = 0; i < report->machines.size(); ++i) {
-        bool kept = true;
-        for (const WhereTest& test : tests) kept = kept && Holds(*report, i, test);
-        if (!kept) continue;
-        machines.push_back(std::move(report->machines[i]));
-        if (report->hasReference) ratios.push_back(report->ratios[i]);
+    // In place, the kept ones moved forward: no second copy of the machines.
+    std::vector<MachineRecord>& machines = report->machines;
+    size_t kept = 0;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        bool holds = true;
+        for (const WhereTest& test : tests) holds = holds && Holds(*report, i, test);
+        if (!holds) continue;
+        MoveMachine(&machines[kept], &machines[i]);
+        if (report->hasReference) report->ratios[kept] = report->ratios[i];
+        ++kept;
     }
-    report->machines.swap(machines);
-    report->ratios.swap(ratios);
+    machines.erase(machines.begin() + (ptrdiff_t)kept, machines.end());
+    if (report->hasReference) report->ratios.resize(kept);
 }

@@ -11,14 +11,14 @@
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
-#include <map>
-#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
+#include "report/json_writer.h"
+#include "report/output.h"
 #include "report/page/page_files.h"
 #include "report/report.h"
 #include "report/summary.h"
 #include "korvanek_version.h"
-
-using Json = nlohmann::json;
 
 static void AppendEscaped(const std::string& text, std::string* out)
 {
@@ -112,19 +112,27 @@ double BarFraction(const ChartAxis& axis, double value)
 
 std::string MiddleCut(const std::string& text, size_t count)
 {
-    std::vector<size_t> starts;  // where each character starts
-    for (size_t at = 0; at < text.size(); ++at)
-        if (((uint8_t)text[at] & 0xC0) != 0x80) starts.push_back(at);
-    if (starts.size() <= count || count < 3) return text;
+    auto starts = [](char c) { return ((uint8_t)c & 0xC0) != 0x80; };  // where a character starts
+    size_t characters = 0;
+    for (char c : text) characters += starts(c);
+    if (characters <= count || count < 3) return text;
     size_t head = (count - 1) / 2 + (count - 1) % 2, tail = count - 1 - head;
-    return text.substr(0, starts[head]) + "\u2026" + text.substr(starts[starts.size() - tail]);
+    // The byte where character n starts.
+    auto byteOf = [&](size_t n) {
+        size_t seen = 0;
+        for (size_t at = 0; at < text.size(); ++at)
+            if (starts(text[at]) && seen++ == n) return at;
+        return text.size();
+    };
+    return text.substr(0, byteOf(head)) + "\u2026" + text.substr(byteOf(characters - tail));
 }
 
 static std::string Trimmed(const std::string& text)
 {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    size_t first = 0, end = text.size();
+    while (first < end && text[first] == ' ') ++first;
+    while (end > first && text[end - 1] == ' ') --end;
+    return text.substr(first, end - first);
 }
 
 std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
@@ -132,18 +140,18 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
     const size_t kLabelCharacters = 40;
     // Each machine's label at a level: the more machines share a label, the
     // more of the file's name and path it takes.
-    auto labelAt = [&](size_t i, int level) {
+    auto labelAt = [&](size_t i, int level) -> std::string {
         const MachineRecord& machine = machines[i];
-        std::string description = Trimmed(machine.description), path = machine.shownPath;
-        std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        std::string number = " [" + std::to_string(i + 1) + "]";  // two paths can show alike (U+FFFD)
-        if (description.empty()) return level == 0 ? MiddleCut(path, kLabelCharacters) : level == 1 ? path : path + number;
+        const std::string& path = machine.shownPath;
+        std::string description = Trimmed(machine.description);
+        auto number = [&] { return " [" + std::to_string(i + 1) + "]"; };  // two paths can show alike (U+FFFD)
+        if (description.empty()) return level == 0 ? MiddleCut(path, kLabelCharacters) : level == 1 ? path : path + number();
         std::string cut = MiddleCut(description, kLabelCharacters);
         switch (level) {
         case 0: return cut;
-        case 1: return cut + " (" + name + ")";
+        case 1: return cut + " (" + path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + ")";
         case 2: return cut + " (" + path + ")";
-        default: return cut + " (" + path + ")" + number;
+        default: return cut + " (" + path + ")" + number();
         }
     };
     std::vector<int> levels(machines.size(), 0);
@@ -151,15 +159,17 @@ std::vector<std::string> ChartLabels(const std::vector<MachineRecord>& machines)
     for (size_t i = 0; i < machines.size(); ++i) labels[i] = labelAt(i, 0);
     for (bool raised = true; raised;) {
         raised = false;
-        std::map<std::string, std::vector<size_t>> holders;
-        for (size_t i = 0; i < labels.size(); ++i) holders[labels[i]].push_back(i);
-        for (const auto& holder : holders) {
-            if (holder.second.size() < 2) continue;
-            for (size_t i : holder.second) {
-                if (levels[i] == 3) continue;
-                labels[i] = labelAt(i, ++levels[i]);
-                raised = true;
-            }
+        // The labels more than one machine holds, counted by hash; raised
+        // once the count is done, as the count looks at the labels.
+        std::unordered_map<std::string_view, size_t> holders;
+        holders.reserve(labels.size());
+        for (const std::string& label : labels) ++holders[label];
+        std::vector<size_t> shared;
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (holders[labels[i]] >= 2 && levels[i] < 3) shared.push_back(i);
+        for (size_t i : shared) {
+            labels[i] = labelAt(i, ++levels[i]);
+            raised = true;
         }
     }
     return labels;
@@ -199,8 +209,9 @@ static double Percent(double fraction) { return round(fraction * 10000) / 100; }
 const size_t kAllBars = 100, kEndBars = 20;
 
 // A chart of one figure: the axis, each machine's bar (-1 for none) and
-// value text, the machines with a bar highest first, the 1.0x line.
-static Json ChartData(const Report& report, const FigureChart& figureChart, ChartScale scale)
+// value text, the machines with a bar highest first, the 1.0x line; its
+// members in the order of their names, as every object of the page's data.
+static void WriteChartData(const Report& report, const FigureChart& figureChart, ChartScale scale, JsonWriter* writer)
 {
     const char* field = figureChart.loopTime ? "loopSeconds" : SummaryFigureField(figureChart.figure);
     // A chart's value of a machine, or none.
@@ -215,31 +226,32 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
         return value ? std::optional<double>((double)*value) : std::nullopt;
     };
     std::vector<double> values;
-    for (const MachineRecord& machine : report.machines) values.push_back(valueOf(machine).value_or(0));
+    std::vector<bool> measured;
+    values.reserve(report.machines.size());
+    measured.reserve(report.machines.size());
+    for (const MachineRecord& machine : report.machines) {
+        std::optional<double> value = valueOf(machine);
+        values.push_back(value.value_or(0));
+        measured.push_back(value.has_value());
+    }
     ChartAxis axis = ChartAxisOf(values, scale);
-    Json bars = Json::array(), texts = Json::array(), order = Json::array(), ticks = Json::array();
+
+    JsonBeginObject(writer);
+    JsonKey(writer, "bars");
+    JsonBeginArray(writer);
     for (size_t i = 0; i < values.size(); ++i) {
         double fraction = BarFraction(axis, values[i]);
-        bars.push_back(fraction < 0 ? -1 : Percent(fraction));
-        // The figure's cell as the table has it, with its ratio.
-        bool measured = valueOf(report.machines[i]).has_value();
-        texts.push_back(measured ? ReportCellsOf(report, i, {field})[0].text : "nezmereno");
+        JsonNumber(writer, fraction < 0 ? -1 : Percent(fraction));
     }
-    std::vector<size_t> ranked;
-    for (size_t i = 0; i < values.size(); ++i)
-        if (values[i] > 0) ranked.push_back(i);
-    std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) { return values[a] > values[b]; });
-    for (size_t i : ranked) order.push_back(i);
-    for (const ChartTick& tick : axis.ticks) ticks.push_back(Json::array({Percent(tick.fraction), tick.text}));
+    JsonEndArray(writer);
+    SpillText(writer->out);
 
-    Json chart = {{"id", field},    {"logarithmic", axis.logarithmic}, {"ticks", ticks}, {"bars", bars},
-                  {"texts", texts}, {"order", order},                  {"referenceBar", nullptr},
-                  {"referenceText", ""}, {"groups", Json::array()},
-                  {"note", figureChart.loopTime ? kLoopTimeNote : ""}};
     // Per group of --group-by (up to as many as a chart shows bars): the
     // median as a bar over the span from the minimum to the maximum, the
     // highest median first. The summary's figures, or for the loop's time
     // its members' loop times.
+    JsonKey(writer, "groups");
+    JsonBeginArray(writer);
     const Summary& summary = report.summary;
     if (!summary.groupBy.empty() && summary.groups.size() <= kAllBars) {
         std::vector<FigureStats> spans;
@@ -266,12 +278,21 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
         for (size_t g : byMedian) {
             const SummaryGroup& group = summary.groups[g];
             const FigureStats& stats = spans[g];
-            Json row = {{"label", group.name + " (" + std::to_string(group.count) + ")"}, {"low", -1}, {"bar", -1},
-                        {"high", -1}};
+            JsonBeginObject(writer);
+            auto place = [&](const char* key, const std::optional<double>& value) {
+                JsonKey(writer, key);
+                if (stats.median)
+                    JsonNumber(writer, Percent(std::max(0.0, BarFraction(axis, *value))));
+                else
+                    JsonInteger(writer, -1);
+            };
+            place("bar", stats.median);
+            place("high", stats.maximum);
+            JsonKey(writer, "label");
+            JsonString(writer, group.name + " (" + std::to_string(group.count) + ")");
+            place("low", stats.minimum);
+            JsonKey(writer, "text");
             if (stats.median) {
-                row["low"] = Percent(std::max(0.0, BarFraction(axis, *stats.minimum)));
-                row["bar"] = Percent(std::max(0.0, BarFraction(axis, *stats.median)));
-                row["high"] = Percent(std::max(0.0, BarFraction(axis, *stats.maximum)));
                 // The span's ends without the score's unit; a rate's each in its own.
                 auto end = [&](double value) {
                     return figureChart.loopTime                      ? GroupedNumber(value, 2)
@@ -280,42 +301,134 @@ static Json ChartData(const Report& report, const FigureChart& figureChart, Char
                 };
                 std::string middle = figureChart.loopTime ? LoopSecondsText(*stats.median)
                                                           : FigureText(figureChart.figure, stats.median);
-                row["text"] = middle + " (" + end(*stats.minimum) + " az " + end(*stats.maximum) + ")";
+                JsonString(writer, middle + " (" + end(*stats.minimum) + " az " + end(*stats.maximum) + ")");
             } else {
-                row["text"] = "nezmereno";
+                JsonString(writer, "nezmereno");
             }
-            chart["groups"].push_back(row);
+            JsonEndObject(writer);
         }
     }
+    JsonEndArray(writer);
+
+    JsonKey(writer, "id");
+    JsonString(writer, field);
+    JsonKey(writer, "logarithmic");
+    JsonBool(writer, axis.logarithmic);
+    JsonKey(writer, "note");
+    JsonString(writer, figureChart.loopTime ? kLoopTimeNote : "");
+
+    std::vector<size_t> ranked;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] > 0) ranked.push_back(i);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) { return values[a] > values[b]; });
+    JsonKey(writer, "order");
+    JsonBeginArray(writer);
+    for (size_t i : ranked) JsonInteger(writer, (int64_t)i);
+    JsonEndArray(writer);
+
+    std::optional<double> referenceBar;
+    std::string referenceText;
     if (report.hasReference) {
         std::optional<double> value = valueOf(report.reference);
         double fraction = value ? BarFraction(axis, *value) : -1;
         std::string text = !value ? "" : figureChart.loopTime ? LoopSecondsText(*value) : FigureText(figureChart.figure, *value);
-        if (fraction >= 0) chart["referenceText"] = "Cervena cara 1.0x: referencni stroj (" + text + ").";
+        if (fraction >= 0)
+            referenceText = "Cervena cara 1.0x: referencni stroj (" + text + ").";
         else if (!value || *value <= 0)
-            chart["referenceText"] = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
-        if (fraction >= 0) chart["referenceBar"] = Percent(fraction);
+            referenceText = "Referencni stroj tuto hodnotu nema zmerenu, pomery nejsou.";
+        if (fraction >= 0) referenceBar = Percent(fraction);
     }
-    return chart;
+    JsonKey(writer, "referenceBar");
+    if (referenceBar)
+        JsonNumber(writer, *referenceBar);
+    else
+        JsonNull(writer);
+    JsonKey(writer, "referenceText");
+    JsonString(writer, referenceText);
+
+    // The figure's cell as the table has it, with its ratio.
+    JsonKey(writer, "texts");
+    JsonBeginArray(writer);
+    const std::vector<std::string> names = {field};
+    for (size_t i = 0; i < values.size(); ++i) {
+        JsonString(writer, measured[i] ? ReportCellsOf(report, i, names)[0].text : "nezmereno");
+        SpillText(writer->out);
+    }
+    JsonEndArray(writer);
+
+    JsonKey(writer, "ticks");
+    JsonBeginArray(writer);
+    for (const ChartTick& tick : axis.ticks) {
+        JsonBeginArray(writer);
+        JsonNumber(writer, Percent(tick.fraction));
+        JsonString(writer, tick.text);
+        JsonEndArray(writer);
+    }
+    JsonEndArray(writer);
+    JsonEndObject(writer);
 }
 
-// The cells of a grid column by column, as the page's script sorts them.
-static Json GridData(const std::vector<ReportColumn>& columns, const std::vector<std::vector<ReportCell>>& rows)
+// The member "cells" of a grid: its cells column by column, as the page's
+// script sorts them. The rows are made one at a time (rowOf(i)); each
+// column's values gather as JSON text of their own until all are made.
+template <class RowOf>
+static void WriteGridCells(const std::vector<ReportColumn>& columns, size_t count, RowOf rowOf, JsonWriter* writer)
 {
-    Json columnData = Json::array(), cells = Json::array();
+    std::vector<JsonWriter> texts(columns.size()), numbers(columns.size());
+    std::vector<std::string> textsJson(columns.size()), numbersJson(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        texts[c].out = &textsJson[c];
+        numbers[c].out = &numbersJson[c];
+        texts[c].forScript = numbers[c].forScript = writer->forScript;
+        JsonBeginArray(&texts[c]);
+        JsonBeginArray(&numbers[c]);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<ReportCell> row = rowOf(i);
+        for (size_t c = 0; c < row.size(); ++c) {
+            JsonString(&texts[c], row[c].text);
+            if (row[c].isNumber) JsonNumber(&numbers[c], row[c].sortNumber);
+        }
+    }
+    JsonKey(writer, "cells");
+    JsonBeginArray(writer);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        JsonEndArray(&texts[c]);
+        JsonEndArray(&numbers[c]);
+        JsonBeginObject(writer);
+        if (columns[c].isNumber) {
+            JsonKey(writer, "numbers");
+            JsonRaw(writer, numbersJson[c]);
+        }
+        JsonKey(writer, "texts");
+        JsonRaw(writer, textsJson[c]);
+        JsonEndObject(writer);
+        std::string().swap(textsJson[c]);
+        std::string().swap(numbersJson[c]);
+        SpillText(writer->out);
+    }
+    JsonEndArray(writer);
+}
+
+// The members "columns" and "count" of a grid, which follow "cells" in the
+// order of their names (and "charts" between them at the top).
+static void WriteGridColumns(const std::vector<ReportColumn>& columns, size_t count, JsonWriter* writer)
+{
+    JsonKey(writer, "columns");
+    JsonBeginArray(writer);
     for (const ReportColumn& column : columns) {
         // Texts of up to 255 characters (and long paths) wrap in their cells.
         bool wrap = column.name == "file" || column.name == "machineDescription" || column.name == "vesaOemName";
-        columnData.push_back({{"number", column.isNumber}, {"wrap", wrap}});
-        cells.push_back({{"texts", Json::array()}});
-        if (column.isNumber) cells.back()["numbers"] = Json::array();
+        JsonBeginObject(writer);
+        JsonKey(writer, "number");
+        JsonBool(writer, column.isNumber);
+        JsonKey(writer, "wrap");
+        JsonBool(writer, wrap);
+        JsonEndObject(writer);
     }
-    for (const std::vector<ReportCell>& row : rows)
-        for (size_t c = 0; c < row.size(); ++c) {
-            cells[c]["texts"].push_back(row[c].text);
-            if (row[c].isNumber) cells[c]["numbers"].push_back(row[c].sortNumber);
-        }
-    return {{"count", rows.size()}, {"columns", columnData}, {"cells", cells}};
+    JsonEndArray(writer);
+    JsonKey(writer, "count");
+    JsonInteger(writer, (int64_t)count);
 }
 
 // A table whose rows the script makes: its headings, the sorted one marked
@@ -345,41 +458,14 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
     std::string title = report.title.empty() ? Heading(kTitle.bytes) : report.title;
     std::string madeStamp = DateText(report.madeTime, true);
     std::string made = DateText(report.madeTime, false) + " " + madeStamp.substr(madeStamp.size() - 6);
-
-    std::vector<std::vector<ReportCell>> rows;
-    rows.reserve(count);
-    for (size_t i = 0; i < count; ++i) rows.push_back(ReportCells(report, i));
-    Json data = GridData(columns, rows);
-    rows.clear();
-    Json labels = Json::array(), titles = Json::array();
-    for (const std::string& label : ChartLabels(report.machines)) labels.push_back(label);
-    int reference = -1;
-    for (size_t i = 0; i < count; ++i) {
-        const MachineRecord& machine = report.machines[i];
-        titles.push_back(Trimmed(machine.description).empty() ? machine.shownPath
-                                                              : machine.description + " (" + machine.shownPath + ")");
-        // The reference file among the rows (a record read from a file has an inode).
-        if (report.hasReference && reference < 0 && report.reference.inode != 0 &&
-            machine.device == report.reference.device && machine.inode == report.reference.inode)
-            reference = (int)i;
-    }
     const FigureChart charts[] = {
         {kCpuScoreFigure, kCpuScoreLabel.bytes, count > 0 && MixedClasses(report)},
         {kDiskByteRateFigure, kByteRateLabel.bytes},
         {kDiskBlockRateFigure, kBlockRateLabel.bytes},
     };
-    Json chartData = Json::array();
-    for (const FigureChart& chart : charts) chartData.push_back(ChartData(report, chart, options.scale));
-    data["allBars"] = kAllBars;
-    data["ends"] = kEndBars;
-    data["reference"] = reference;
-    data["labels"] = labels;
-    data["titles"] = titles;
-    data["charts"] = chartData;
     std::vector<ReportColumn> summaryColumns = SummaryColumns(report.summary);
     std::vector<std::vector<ReportCell>> groups;
     for (size_t g = 0; g < report.summary.groups.size(); ++g) groups.push_back(SummaryCells(report.summary, g));
-    if (!groups.empty()) data["summary"] = GridData(summaryColumns, groups);
 
     *out += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n";
     *out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -406,20 +492,57 @@ void WriteHtml(const Report& report, const HtmlOptions& options, std::string* ou
         *out += "<div class=\"chart\" id=\"chart-" + field + "\"></div>\n";
     }
 
-    // Inside a script element only "</script" (and "<!--") would end it
-    // early: no '<' or '>' is left in the block, nor '&' or '\'' (\u escapes),
-    // so that no text of a file reads as markup even to a careless eye.
-    std::string block = data.dump();
+    // The page's data, one JSON object written as it is made. Inside a
+    // script element only "</script" (and "<!--") would end it early: no
+    // '<' or '>' is left in the block, nor '&' or '\'' (\u escapes), so that
+    // no text of a file reads as markup even to a careless eye.
     *out += "<script type=\"application/json\" id=\"report-data\">";
-    for (char c : block) {
-        switch (c) {
-        case '<': *out += "\\u003c"; break;
-        case '>': *out += "\\u003e"; break;
-        case '&': *out += "\\u0026"; break;
-        case '\'': *out += "\\u0027"; break;
-        default: *out += c;
-        }
+    JsonWriter writer;
+    writer.out = out;
+    writer.forScript = true;
+    JsonBeginObject(&writer);
+    JsonKey(&writer, "allBars");
+    JsonInteger(&writer, (int64_t)kAllBars);
+    const std::vector<std::string> columnNames = TableColumnNames(report);
+    WriteGridCells(columns, count, [&](size_t i) { return ReportCellsOf(report, i, columnNames); }, &writer);
+    JsonKey(&writer, "charts");
+    JsonBeginArray(&writer);
+    for (const FigureChart& chart : charts) WriteChartData(report, chart, options.scale, &writer);
+    JsonEndArray(&writer);
+    WriteGridColumns(columns, count, &writer);
+    JsonKey(&writer, "ends");
+    JsonInteger(&writer, (int64_t)kEndBars);
+    JsonKey(&writer, "labels");
+    JsonBeginArray(&writer);
+    for (const std::string& label : ChartLabels(report.machines)) JsonString(&writer, label);
+    JsonEndArray(&writer);
+    SpillText(out);
+    int reference = -1;
+    for (size_t i = 0; i < count && report.hasReference && reference < 0; ++i) {
+        // The reference file among the rows (a record read from a file has an inode).
+        const MachineRecord& machine = report.machines[i];
+        if (report.reference.inode != 0 && machine.device == report.reference.device &&
+            machine.inode == report.reference.inode)
+            reference = (int)i;
     }
+    JsonKey(&writer, "reference");
+    JsonInteger(&writer, reference);
+    if (!groups.empty()) {
+        JsonKey(&writer, "summary");
+        JsonBeginObject(&writer);
+        WriteGridCells(summaryColumns, groups.size(), [&](size_t g) { return groups[g]; }, &writer);
+        WriteGridColumns(summaryColumns, groups.size(), &writer);
+        JsonEndObject(&writer);
+    }
+    JsonKey(&writer, "titles");
+    JsonBeginArray(&writer);
+    for (const MachineRecord& machine : report.machines) {
+        bool blank = machine.description.find_first_not_of(' ') == std::string::npos;
+        JsonString(&writer, blank ? machine.shownPath : machine.description + " (" + machine.shownPath + ")");
+        SpillText(out);
+    }
+    JsonEndArray(&writer);
+    JsonEndObject(&writer);
     *out += "</script>\n<script>\n";
     *out += kPageScript;
     *out += "</script>\n</body>\n</html>\n";

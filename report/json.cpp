@@ -2,8 +2,11 @@
 // program's, the reference, the machines (the layout's field names in file
 // order, each class code followed by its name) and the summary (README.md
 // has the schema).
+#include <string.h>
 #include <nlohmann/json.hpp>
 #include "korvanek_version.h"
+#include "report/json_writer.h"
+#include "report/output.h"
 #include "report/report.h"
 #include "report/summary.h"
 
@@ -29,6 +32,40 @@ static Json Document()
     return document;
 }
 
+// The supported VESA modes' numbers (0x100 + i), as the writer would put
+// them, made in one go: the flags are as often set as not, and a branch on
+// each costs more than writing every number and keeping the supported ones.
+static void WriteModeNumbers(const uint8_t* flags, JsonWriter* writer)
+{
+    size_t depth = writer->empty.size();  // of the machine's object; the numbers go one deeper
+    std::string pad = writer->indent > 0 ? "\n" + std::string((depth + 1) * (size_t)writer->indent, ' ') : "";
+    const size_t itemSize = 1 + pad.size() + 3;  // ",", the new line and its indent, three digits
+    std::string items(256 * itemSize, ' ');
+    size_t length = 0;
+    for (int i = 0; i < 256; ++i) {
+        char* at = &items[length];
+        int mode = 0x100 + i;
+        at[0] = ',';
+        memcpy(at + 1, pad.data(), pad.size());
+        at[itemSize - 3] = (char)('0' + mode / 100);
+        at[itemSize - 2] = (char)('0' + mode / 10 % 10);
+        at[itemSize - 1] = (char)('0' + mode % 10);
+        length += itemSize * (size_t)(flags[i] != 0);
+    }
+    if (length == 0) {
+        JsonRaw(writer, "[]");
+        return;
+    }
+    items.resize(length);
+    items[0] = '[';  // in place of the first item's comma
+    if (writer->indent > 0) {
+        items += '\n';
+        items.append(depth * (size_t)writer->indent, ' ');
+    }
+    items += ']';
+    JsonRaw(writer, items);
+}
+
 // A loop column: one number, or a range as [lowest, highest]; null for none.
 static Json LoopJson(const MachineRecord& machine, const std::string& column)
 {
@@ -39,81 +76,164 @@ static Json LoopJson(const MachineRecord& machine, const std::string& column)
     return Json::array({one(ticks->low), one(ticks->high)});
 }
 
+// The same written a value at a time.
+static void WriteLoop(const MachineRecord& machine, const std::string& column, JsonWriter* writer)
+{
+    std::optional<LoopTicks> ticks = MachineLoopTicks(machine);
+    if (!ticks) {
+        JsonNull(writer);
+        return;
+    }
+    auto one = [&](int64_t count) {
+        if (column == "loopTicks")
+            JsonInteger(writer, count);
+        else
+            JsonNumber(writer, LoopSeconds(count));
+    };
+    if (ticks->low == ticks->high) {
+        one(ticks->low);
+        return;
+    }
+    JsonBeginArray(writer);
+    one(ticks->low);
+    one(ticks->high);
+    JsonEndArray(writer);
+}
+
 // One machine's column and the members that go with it.
-static void AddColumn(const Report& report, size_t index, const std::string& column, Json* object)
+static void WriteColumn(const Report& report, size_t index, const std::string& column, JsonWriter* writer)
 {
     const MachineRecord& machine = report.machines[index];
     const ResultField* field = FindResultField(column);
     if (field != nullptr && field->type == kModeFlagsField) {
-        (*object)[column] = SupportedModes(machine);
-        Json names = Json::array();
+        JsonKey(writer, column);
+        const uint8_t* flags = machine.bytes + kVesaModeFlagsFileOffset;
+        WriteModeNumbers(flags, writer);
+        JsonKey(writer, "standardVesaModes");
+        JsonBeginArray(writer);
         for (const ModeLine& mode : kModeLines)
-            if (machine.bytes[kVesaModeFlagsFileOffset + mode.flagIndex] != 0) names.push_back(mode.name);
-        (*object)["standardVesaModes"] = names;
+            if (flags[mode.flagIndex] != 0) JsonString(writer, mode.name);
+        JsonEndArray(writer);
         return;
     }
+    JsonKey(writer, column);
     if (IsLoopColumn(column)) {
-        (*object)[column] = LoopJson(machine, column);
+        WriteLoop(machine, column, writer);
         return;
     }
-    (*object)[column] = ValueJson(DataValueOf(report, index, column));
+    JsonData(writer, DataValueOf(report, index, column));
     if (field == nullptr) return;
     int64_t value = FieldNumber(machine, *field);
     if (field->codeNames != nullptr) {
         TextRef name = CodeName(*field, value);
-        (*object)[column + "Name"] = name != nullptr ? Json(TextOf(name)) : Json(nullptr);
+        JsonKey(writer, column + "Name");
+        if (name != nullptr)
+            JsonString(writer, TextOf(name));
+        else
+            JsonNull(writer);
     }
-    if (column == "vesaVersion")
-        (*object)["vesaVersionText"] = VersionText(value);
+    if (column == "vesaVersion") {
+        JsonKey(writer, "vesaVersionText");
+        JsonString(writer, VersionText(value));
+    }
 }
 
-static Json StatsJson(const FigureStats& stats)
+static void WriteStats(const FigureStats& stats, JsonWriter* writer)
 {
-    return {{"measured", stats.measured},
-            {"min", ValueJson(StatValue(stats.minimum))},
-            {"median", ValueJson(StatValue(stats.median))},
-            {"max", ValueJson(StatValue(stats.maximum))},
-            {"stdDev", ValueJson(StatValue(DeviationRounded(stats.deviation)))},
-            {"maxMinRatio", stats.spread ? Json(RoundedRatio(*stats.spread)) : Json(nullptr)}};
+    JsonBeginObject(writer);
+    JsonKey(writer, "measured");
+    JsonInteger(writer, (int64_t)stats.measured);
+    JsonKey(writer, "min");
+    JsonData(writer, StatValue(stats.minimum));
+    JsonKey(writer, "median");
+    JsonData(writer, StatValue(stats.median));
+    JsonKey(writer, "max");
+    JsonData(writer, StatValue(stats.maximum));
+    JsonKey(writer, "stdDev");
+    JsonData(writer, StatValue(DeviationRounded(stats.deviation)));
+    JsonKey(writer, "maxMinRatio");
+    if (stats.spread)
+        JsonNumber(writer, RoundedRatio(*stats.spread));
+    else
+        JsonNull(writer);
+    JsonEndObject(writer);
 }
 
-static Json SummaryJson(const Summary& summary)
+static void WriteSummary(const Summary& summary, JsonWriter* writer)
 {
-    Json object = Json::object();
-    object["groupBy"] = summary.groupBy.empty() ? Json(nullptr) : Json(summary.groupBy);
-    Json groups = Json::array();
+    JsonBeginObject(writer);
+    JsonKey(writer, "groupBy");
+    if (summary.groupBy.empty())
+        JsonNull(writer);
+    else
+        JsonString(writer, summary.groupBy);
+    JsonKey(writer, "groups");
+    JsonBeginArray(writer);
     for (const SummaryGroup& group : summary.groups) {
-        Json one = Json::object();
-        one["group"] = summary.groupBy.empty() ? Json(nullptr) : Json(group.name);
-        one["groupValue"] = group.value ? Json(*group.value) : Json(nullptr);
-        one["count"] = group.count;
-        for (int figure = 0; figure < kSummaryFigureCount; ++figure)
-            one[SummaryFigureField(figure)] = StatsJson(group.figures[figure]);
-        groups.push_back(std::move(one));
+        JsonBeginObject(writer);
+        JsonKey(writer, "group");
+        if (summary.groupBy.empty())
+            JsonNull(writer);
+        else
+            JsonString(writer, group.name);
+        JsonKey(writer, "groupValue");
+        if (group.value)
+            JsonInteger(writer, *group.value);
+        else
+            JsonNull(writer);
+        JsonKey(writer, "count");
+        JsonInteger(writer, (int64_t)group.count);
+        for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
+            JsonKey(writer, SummaryFigureField(figure));
+            WriteStats(group.figures[figure], writer);
+        }
+        JsonEndObject(writer);
     }
-    object["groups"] = std::move(groups);
-    return object;
+    JsonEndArray(writer);
+    JsonEndObject(writer);
 }
 
+// Written a machine at a time, SpillText after each, in the layout that
+// nlohmann::json::dump(2) gives the diff's document.
 void WriteJson(const Report& report, std::string* out)
 {
-    Json document = Document();
-    if (report.hasReference)
-        document["reference"] = {{"file", report.reference.shownPath},
-                                 {"machineDescription", report.reference.description}};
-    else
-        document["reference"] = nullptr;
-    std::vector<std::string> columns = DataColumnNames(report);
-    Json machines = Json::array();
-    for (size_t i = 0; i < report.machines.size(); ++i) {
-        Json object = Json::object();
-        for (const std::string& column : columns) AddColumn(report, i, column, &object);
-        machines.push_back(std::move(object));
+    JsonWriter writer;
+    writer.out = out;
+    writer.indent = 2;
+    JsonBeginObject(&writer);
+    JsonKey(&writer, "schemaVersion");
+    JsonInteger(&writer, kJsonSchemaVersion);
+    JsonKey(&writer, "generator");
+    JsonBeginObject(&writer);
+    JsonKey(&writer, "name");
+    JsonString(&writer, "korvanek-report");
+    JsonKey(&writer, "version");
+    JsonString(&writer, KORVANEK_VERSION);
+    JsonEndObject(&writer);
+    JsonKey(&writer, "reference");
+    if (report.hasReference) {
+        JsonBeginObject(&writer);
+        JsonKey(&writer, "file");
+        JsonString(&writer, report.reference.shownPath);
+        JsonKey(&writer, "machineDescription");
+        JsonString(&writer, report.reference.description);
+        JsonEndObject(&writer);
+    } else {
+        JsonNull(&writer);
     }
-    document["machines"] = std::move(machines);
-    document["summary"] = SummaryJson(report.summary);
-    // Every text is valid UTF-8 by construction, so the dump meets no byte it cannot write.
-    *out += document.dump(2);
+    std::vector<std::string> columns = DataColumnNames(report);
+    JsonKey(&writer, "machines");
+    JsonBeginArray(&writer);
+    for (size_t i = 0; i < report.machines.size(); ++i) {
+        JsonBeginObject(&writer);
+        for (const std::string& column : columns) WriteColumn(report, i, column, &writer);
+        JsonEndObject(&writer);
+        SpillText(out);
+    }
+    JsonEndArray(&writer);
+    JsonKey(&writer, "summary");
+    WriteSummary(report.summary, &writer);
+    JsonEndObject(&writer);
     *out += '\n';
 }
 

@@ -260,10 +260,11 @@ static int64_t MadeTime()
     return (int64_t)time(nullptr);
 }
 
-// The report of the paths; 0, or the exit code of a failure.
-static int MakeReport(const Options& options, std::string* text, bool* skippedAny)
+// The machines of the paths, filtered, sorted and summed up; 0, or the exit
+// code of a failure.
+static int PrepareReport(const Options& options, Report* reportOut, bool* skippedAny)
 {
-    Report report;
+    Report& report = *reportOut;
     if (!options.referencePath.empty()) {
         std::string reason;
         if (!ReadResultFile(options.referencePath, &report.reference, &reason)) {
@@ -321,7 +322,12 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
     SortMachines(&report.machines, options.sortField, options.reverse);
     computeRatios();
     report.summary = SummarizeMachines(report.machines, options.groupBy);
+    return 0;
+}
 
+// The report in a text format (not the spreadsheet).
+static void WriteReportText(const Report& report, const Options& options, std::string* text)
+{
     if (options.format == "table") {
         WriteTable(report, TableWidth(options), text);
     } else if (options.format == "csv") {
@@ -331,12 +337,6 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
         WriteCsv(report, text, csv);
     } else if (options.format == "json") {
         WriteJson(report, text);
-    } else if (options.format == "xlsx") {
-        std::string fault;
-        if (!WriteXlsx(report, text, &fault)) {
-            Complain(fault);
-            return kFailure;
-        }
     } else {
         HtmlOptions page;
         page.sortField = options.sortField;
@@ -344,7 +344,55 @@ static int MakeReport(const Options& options, std::string* text, bool* skippedAn
         page.scale = options.scale == "linear" ? kLinearScale : options.scale == "log" ? kLogScale : kAutoScale;
         WriteHtml(report, page, text);
     }
-    return 0;
+}
+
+// Writes text to the -o file, or to standard output without one; 0, or
+// kFailure with a message.
+static int Deliver(const std::string& output, const std::string& text)
+{
+    if (output.empty()) return ToStandardOutput(text);
+    int error = WriteOutputFile(output, text);
+    if (error == 0) return 0;
+    Complain(SafeText(output) + ": nelze zapsat (" + ErrorCause(error) + ")");
+    return kFailure;
+}
+
+// The report of the paths, written as it is made (see SpillTo); 0, or the
+// exit code of a failure.
+static int MakeReport(const Options& options, bool* skippedAny)
+{
+    Report report;
+    int failure = PrepareReport(options, &report, skippedAny);
+    if (failure != 0) return failure;
+    std::string text;
+    if (options.format == "xlsx") {
+        // Made whole in a scratch file of its own first: one scratch file at a time.
+        std::string fault;
+        if (!WriteXlsx(report, &text, &fault)) {
+            Complain(fault);
+            return kFailure;
+        }
+        return Deliver(options.output, text);
+    }
+    OutputFile file;
+    if (!options.output.empty()) {
+        int error = file.Open(options.output);
+        if (error != 0) {
+            Complain(SafeText(options.output) + ": nelze zapsat (" + ErrorCause(error) + ")");
+            return kFailure;
+        }
+    }
+    text.reserve(kSpillBytes + (kSpillBytes >> 2));
+    SpillTo(&text, options.output.empty() ? STDOUT_FILENO : file.Descriptor());
+    WriteReportText(report, options, &text);
+    int error = EndSpill();
+    if (error == 0 && !options.output.empty()) error = file.Finish();
+    if (error == 0) return 0;
+    if (options.output.empty())
+        Complain("standardni vystup nelze zapsat (" + ErrorCause(error) + ")");
+    else
+        Complain(SafeText(options.output) + ": nelze zapsat (" + ErrorCause(error) + ")");
+    return kFailure;
 }
 
 int main(int argc, char** argv)
@@ -431,19 +479,15 @@ int main(int argc, char** argv)
     }
     options.chosenColumns = app.count("--columns") > 0;
 
-    std::string text;
     bool skippedAny = false;
-    int failure = options.diffPaths.empty() ? MakeReport(options, &text, &skippedAny) : MakeDiff(options, &text);
-    if (failure != 0) return failure;
-
-    if (output.empty()) {
-        if (ToStandardOutput(text) != 0) return kFailure;
+    if (options.diffPaths.empty()) {
+        int failure = MakeReport(options, &skippedAny);
+        if (failure != 0) return failure;
     } else {
-        int error = WriteOutputFile(output, text);
-        if (error != 0) {
-            Complain(SafeText(output) + ": nelze zapsat (" + ErrorCause(error) + ")");
-            return kFailure;
-        }
+        std::string text;
+        int failure = MakeDiff(options, &text);
+        if (failure != 0) return failure;
+        if (Deliver(output, text) != 0) return kFailure;
     }
     return skippedAny ? kSkipped : 0;
 }

@@ -1,5 +1,6 @@
 #include "report/output.h"
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -25,19 +26,41 @@ void RemoveScratchAndEnd(int signalNumber)
     raise(signalNumber);
 }
 
-bool WriteAll(FILE* file, const std::string& text)
+// Writes all of the bytes; 0, or the errno of the write that failed.
+int WriteDescriptor(int fd, const char* bytes, size_t count)
 {
-    return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
+    while (count > 0) {
+        ssize_t done = write(fd, bytes, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return errno;
+        bytes += done;
+        count -= (size_t)done;
+    }
+    return 0;
 }
 
-// Writes text, on disk with sync, and closes the file; 0, or the errno of
-// what failed first.
-int WriteAndClose(FILE* file, const std::string& text, bool sync)
+// A reader of standard output that has gone, with SIGPIPE ignored (or
+// blocked) by whoever started the program: end as it would have ended it.
+void EndAsPipeWriter()
 {
-    bool written = WriteAll(file, text) && (!sync || fsync(fileno(file)) == 0);
-    int error = errno;
-    if (fclose(file) != 0 && written) return errno;
-    return written ? 0 : error;
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+    raise(SIGPIPE);
+}
+
+// The text SpillTo named and where it goes.
+std::string* spillText = nullptr;
+int spillFd = -1;
+int spillError = 0;
+
+void WriteSpill()
+{
+    if (spillError == 0) spillError = WriteDescriptor(spillFd, spillText->data(), spillText->size());
+    if (spillError == EPIPE && spillFd == STDOUT_FILENO) EndAsPipeWriter();
+    spillText->clear();
 }
 
 // Follows the symbolic links that path is, to the file they name (which
@@ -116,50 +139,74 @@ void ScratchGuard::Keep()
     scratchMade = 0;
 }
 
-int WriteOutputFile(const std::string& path, const std::string& text)
+OutputFile::~OutputFile()
 {
-    std::string target = path;
+    if (fd >= 0) close(fd);
+}
+
+int OutputFile::Open(const std::string& path)
+{
+    target = path;
     if (!FollowLinks(&target)) return errno;
     struct stat info;
     bool exists = lstat(target.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
-        FILE* file = fopen(target.c_str(), "wb");
-        return file == nullptr ? errno : WriteAndClose(file, text, false);
+        direct = true;
+        fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return fd < 0 ? errno : 0;
     }
-    ScratchGuard guard;
-    int fd = guard.Make(target + ".XXXXXX");
+    fd = guard.Make(target + ".XXXXXX");
     if (fd < 0) return errno;
     // mkstemp makes the file 0600; a report gets what a new file would, or
     // the mode of the one it replaces.
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, exists ? info.st_mode & 07777 : 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    int error = 0;
-    if (file == nullptr) {
-        error = errno;
-        close(fd);
-    } else {
-        error = WriteAndClose(file, text, true);
-    }
-    if (error == 0 && rename(guard.Path(), target.c_str()) != 0) error = errno;
-    if (error == 0) guard.Keep();
-    return error;
+    return 0;
+}
+
+int OutputFile::Finish()
+{
+    int error = direct || fsync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    fd = -1;
+    if (direct || error != 0) return error;
+    if (rename(guard.Path(), target.c_str()) != 0) return errno;
+    guard.Keep();
+    return 0;
+}
+
+int WriteOutputFile(const std::string& path, const std::string& text)
+{
+    OutputFile file;
+    int error = file.Open(path);
+    if (error == 0) error = WriteDescriptor(file.Descriptor(), text.data(), text.size());
+    return error != 0 ? error : file.Finish();
 }
 
 int WriteStandardOutput(const std::string& text)
 {
-    if (WriteAll(stdout, text)) return 0;
-    int error = errno;
-    if (error == EPIPE) {
-        // SIGPIPE ignored (or blocked) by whoever started the program: end as
-        // it would have ended it.
-        signal(SIGPIPE, SIG_DFL);
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
-        raise(SIGPIPE);
-    }
+    int error = WriteDescriptor(STDOUT_FILENO, text.data(), text.size());
+    if (error == EPIPE) EndAsPipeWriter();
     return error;
+}
+
+void SpillTo(std::string* text, int fd)
+{
+    spillText = text;
+    spillFd = fd;
+    spillError = 0;
+}
+
+void SpillText(std::string* text)
+{
+    if (text == spillText && text->size() >= kSpillBytes) WriteSpill();
+}
+
+int EndSpill()
+{
+    if (spillText == nullptr) return 0;
+    WriteSpill();
+    spillText = nullptr;
+    return spillError;
 }

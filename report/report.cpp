@@ -1,8 +1,13 @@
 #include <ctype.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 #include <algorithm>
+#include <charconv>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 #include "report/report.h"
 
 // ---- values and figures -------------------------------------------------------
@@ -178,10 +183,28 @@ void SortMachines(std::vector<MachineRecord>* machines, const std::string& field
         if (x.text != nullptr) return reverse ? TextBefore(*y.text, *x.text) : TextBefore(*x.text, *y.text);
         return reverse ? x.number < y.number : x.number > y.number;
     });
-    std::vector<MachineRecord> sorted;
-    sorted.reserve(machines->size());
-    for (size_t i : order) sorted.push_back(std::move((*machines)[i]));
-    machines->swap(sorted);
+    // In place, one cycle of the order at a time, each machine moved once:
+    // no second copy of the machines.
+    std::vector<MachineRecord>& all = *machines;
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || order[start] == start) continue;
+        MachineRecord first = std::move(all[start]);
+        size_t at = start;
+        for (size_t from = order[at]; from != start; at = from, from = order[at]) {
+            MoveMachine(&all[at], &all[from]);
+            placed[at] = true;
+        }
+        MoveMachine(&all[at], &first);
+        placed[at] = true;
+    }
+}
+
+void MoveMachine(MachineRecord* to, MachineRecord* from)
+{
+    if (to == from) return;
+    to->~MachineRecord();
+    new (to) MachineRecord(std::move(*from));
 }
 
 std::optional<double> Ratio(int32_t value, int32_t reference)
@@ -243,8 +266,13 @@ double RoundedRatio(double ratio)
 
 std::string GroupedNumber(double value, int decimals)
 {
+    // As printf's "%.*f" writes it (which to_chars is bound to), without printf.
     char digits[64];
-    snprintf(digits, sizeof digits, "%.*f", decimals, value);
+    std::to_chars_result written = std::to_chars(digits, digits + sizeof digits - 1, value, std::chars_format::fixed, decimals);
+    if (written.ec == std::errc())
+        *written.ptr = 0;
+    else
+        snprintf(digits, sizeof digits, "%.*f", decimals, value);
     std::string text = digits;
     size_t start = text[0] == '-' ? 1 : 0;
     size_t end = text.find('.');
@@ -346,11 +374,16 @@ static const ColumnSpec kColumns[] = {
 static const char* const kRatioNames[] = {"cpuScoreRatio", "diskByteRateRatio", "diskBlockRateRatio", "cpuSpeedRatio"};
 static const char* const kLoopNames[] = {"loopTicks", "loopSeconds"};
 
+// Looked up for every cell: by hash, not one by one.
 static const ColumnSpec* FindColumn(const std::string& name)
 {
-    for (const ColumnSpec& column : kColumns)
-        if (name == column.name) return &column;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const ColumnSpec*> columns = [] {
+        std::unordered_map<std::string_view, const ColumnSpec*> all;
+        for (const ColumnSpec& column : kColumns) all.emplace(column.name, &column);
+        return all;
+    }();
+    auto found = columns.find(name);
+    return found == columns.end() ? nullptr : found->second;
 }
 
 bool IsColumnName(const std::string& name) { return FindColumn(name) != nullptr; }
@@ -440,6 +473,16 @@ std::optional<double> ColumnRatio(const Report& report, size_t index, const std:
     return RatioInColumn(report, index, *FindColumn(column));
 }
 
+// A text of the program's own (a unit, a class's name), decoded once for
+// all the cells.
+static const std::string& OwnText(TextRef unit)
+{
+    static std::unordered_map<TextRef, std::string> texts;
+    auto found = texts.find(unit);
+    if (found == texts.end()) found = texts.emplace(unit, TextOf(unit)).first;
+    return found->second;
+}
+
 // What the score's ratio to a machine of another chosen class says instead.
 static const char kOtherClass[] = "jina trida";
 
@@ -477,7 +520,7 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
     case kNamedCodeColumn: {
         // A code without a name shows nothing, as on the viewer.
         TextRef name = CodeName(*field, value);
-        if (name != nullptr) cell.text = TextOf(name);
+        if (name != nullptr) cell.text = OwnText(name);
         break;
     }
     case kNumberColumn:
@@ -487,12 +530,12 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
             cell.hasValue = false;
             break;
         }
-        cell.text = column.ratio > 1 ? RateText((double)value) : GroupedNumber((double)value, 0) + TextOf(column.unit);
+        cell.text = column.ratio > 1 ? RateText((double)value) : GroupedNumber((double)value, 0) + OwnText(column.unit);
         break;
-    case kKilobyteColumn: cell.text = GroupedNumber((double)(value >> 10), 0) + TextOf(column.unit); break;
+    case kKilobyteColumn: cell.text = GroupedNumber((double)(value >> 10), 0) + OwnText(column.unit); break;
     case kMegabyteColumn:
         // -1 is what DOS answers for a drive it calls invalid.
-        cell.text = value == -1 ? "neplatny" : GroupedNumber(Megabytes((int32_t)value), 0) + TextOf(column.unit);
+        cell.text = value == -1 ? "neplatny" : GroupedNumber(Megabytes((int32_t)value), 0) + OwnText(column.unit);
         break;
     case kVersionColumn: cell.text = VersionText(value); break;
     case kModeCountColumn: {
@@ -526,6 +569,7 @@ static ReportCell CellOf(const Report& report, size_t index, const ColumnSpec& c
 std::vector<ReportCell> ReportCellsOf(const Report& report, size_t index, const std::vector<std::string>& names)
 {
     std::vector<ReportCell> cells;
+    cells.reserve(names.size());
     for (const std::string& name : names) {
         const ColumnSpec& column = *FindColumn(name);
         // A figure carries its ratio unless the ratio has a column of its own.
@@ -550,14 +594,18 @@ std::string ReferenceNote(const Report& report)
 
 std::string ModeList(const MachineRecord& machine)
 {
-    std::string list;
-    char number[8];
-    for (uint16_t mode : SupportedModes(machine)) {
-        snprintf(number, sizeof number, "0x%X", mode);
-        if (!list.empty()) list += ' ';
-        list += number;
+    static const char kHex[] = "0123456789ABCDEF";
+    char list[256 * 6];
+    size_t length = 0;
+    const uint8_t* flags = machine.bytes + kVesaModeFlagsFileOffset;
+    // Each mode written in place and kept by moving on when supported: no
+    // branch on flags that are as often set as not.
+    for (int i = 0; i < 256; ++i) {
+        char* at = list + length;  // " 0x1" and two digits: 0x100 + i
+        at[0] = ' ', at[1] = '0', at[2] = 'x', at[3] = '1', at[4] = kHex[i >> 4], at[5] = kHex[i & 15];
+        length += 6 * (size_t)(flags[i] != 0);
     }
-    return list;
+    return length == 0 ? std::string() : std::string(list + 1, length - 1);
 }
 
 std::string VersionText(int64_t word) { return std::to_string(word >> 8) + "." + std::to_string(word & 0xFF); }

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "results/result_fields.h"
 
@@ -175,7 +176,7 @@ TextRef CodeName(const ResultField& field, int64_t code);
 std::vector<uint16_t> SupportedModes(const MachineRecord& record);
 // How many of the seventeen standard modes are supported.
 int StandardModesSupported(const MachineRecord& record);
-const ResultField* FindResultField(const std::string& name);
+const ResultField* FindResultField(std::string_view name);
 // The fields by name, for the formats: always found.
 const ResultField& Field(const char* name);
 // A TextRef's characters as UTF-8.
@@ -204,6 +205,10 @@ bool TextBefore(const std::string& x, const std::string& y);
 // Numbers highest first, texts from A whatever their case (reverse turns both);
 // ties keep the path order.
 void SortMachines(std::vector<MachineRecord>* machines, const std::string& field, bool reverse);
+// Puts the record from into to (a record already): constructed in place,
+// since g++ copies a constructed record's bytes by words but an assigned
+// one's a byte at a time. from is left empty.
+void MoveMachine(MachineRecord* to, MachineRecord* from);
 // value / reference, or none when the reference value is not positive.
 std::optional<double> Ratio(int32_t value, int32_t reference);
 // The ratios of the three figures; none where either figure was not

@@ -9,6 +9,7 @@
 #include <locale.h>
 #include <wchar.h>
 #include <algorithm>
+#include "report/output.h"
 #include "report/report.h"
 #include "report/summary.h"
 
@@ -30,6 +31,7 @@ static size_t NextCodePoint(const std::string& text, size_t at, uint32_t* codePo
 static size_t CharacterWidth(uint32_t codePoint)
 {
     if (codePoint < 0x300) return 1;
+    if (codePoint == 0x202F) return 1;  // the thousands separator, in most numbers: no locale asked
     static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
     if (utf8 == (locale_t)0) return 1;
     locale_t previous = uselocale(utf8);
@@ -40,9 +42,12 @@ static size_t CharacterWidth(uint32_t codePoint)
 
 size_t DisplayWidth(const std::string& text)
 {
-    size_t width = 0;
+    // ASCII, which most texts are throughout, takes a cell a byte.
+    size_t ascii = 0;
+    while (ascii < text.size() && (uint8_t)text[ascii] < 0x80) ++ascii;
+    size_t width = ascii;
     uint32_t codePoint;
-    for (size_t at = 0; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
+    for (size_t at = ascii; at < text.size(); at += NextCodePoint(text, at, &codePoint)) {
         NextCodePoint(text, at, &codePoint);
         width += CharacterWidth(codePoint);
     }
@@ -119,10 +124,11 @@ static void AppendPadded(const std::string& text, size_t width, bool right, std:
     if (!right) line->append(pad, ' ');
 }
 
-static void AppendLine(std::string line, std::string* out)
+static void AppendLine(const std::string& line, std::string* out)
 {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    *out += line;
+    size_t end = line.size();
+    while (end > 0 && line[end - 1] == ' ') --end;
+    out->append(line, 0, end);
     *out += '\n';
 }
 
@@ -153,9 +159,50 @@ static const size_t kWidestText = 40;  // a text column's share of a line withou
 static const size_t kNarrowestHeading = 10;  // narrower columns would stack a heading word per line
 static const size_t kNarrowestTable = 40;
 
+// The cells' texts of a grid, row after row in one buffer, so that the
+// table of a fleet holds little more than its text while it is laid out.
+struct GridTexts {
+    size_t columns = 0;
+    std::string texts;
+    std::vector<size_t> ends;  // where each cell's text ends in texts, row after row
+};
+
+static size_t RowCount(const GridTexts& grid) { return grid.columns == 0 ? 0 : grid.ends.size() / grid.columns; }
+
+static std::string CellText(const GridTexts& grid, size_t row, size_t column)
+{
+    size_t cell = row * grid.columns + column;
+    size_t start = cell == 0 ? 0 : grid.ends[cell - 1];
+    return grid.texts.substr(start, grid.ends[cell] - start);
+}
+
+// Adds a row; without a width (maxWidth 0) a text wider than kWidestText
+// is cut, as the file says above.
+static void AddRow(const std::vector<ReportCell>& row, const std::vector<ReportColumn>& columns, size_t maxWidth,
+                   GridTexts* grid)
+{
+    grid->columns = row.size();
+    for (size_t c = 0; c < row.size(); ++c) {
+        const std::string& text = row[c].text;
+        if (maxWidth == 0 && !columns[c].isNumber && DisplayWidth(text) > kWidestText)
+            grid->texts += CutToWidth(text, kWidestText);
+        else
+            grid->texts += text;
+        grid->ends.push_back(grid->texts.size());
+    }
+}
+
+static GridTexts GridOf(const std::vector<std::vector<ReportCell>>& rows, const std::vector<ReportColumn>& columns,
+                        size_t maxWidth)
+{
+    GridTexts grid;
+    for (const std::vector<ReportCell>& row : rows) AddRow(row, columns, maxWidth, &grid);
+    return grid;
+}
+
 // One band of columns: the headings, the rule and every row.
 static void WriteBand(const std::vector<ReportColumn>& columns, const std::vector<std::vector<std::string>>& wrapped,
-                      const std::vector<std::vector<ReportCell>>& rows, const std::vector<size_t>& band,
+                      const GridTexts& rows, const std::vector<size_t>& band,
                       const std::vector<size_t>& widths, std::string* out)
 {
     std::vector<std::vector<std::string>> headings;
@@ -186,11 +233,27 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
         rule.append(widths[band[b]], '-');
     }
     AppendLine(rule, out);
-    for (const std::vector<ReportCell>& row : rows) {
+    std::string line;
+    std::vector<std::string> row(columns.size());
+    for (size_t r = 0; r < RowCount(rows); ++r) {
+        for (size_t c : band) row[c] = CellText(rows, r, c);
+        // Most rows are one line: every cell fits its column.
+        bool oneLine = true;
+        for (size_t b = 0; b < band.size() && oneLine; ++b) oneLine = DisplayWidth(row[band[b]]) <= widths[band[b]];
+        if (oneLine) {
+            line.clear();
+            for (size_t b = 0; b < band.size(); ++b) {
+                if (b > 0) line.append(kGap, ' ');
+                AppendPadded(row[band[b]], widths[band[b]], columns[band[b]].isNumber, &line);
+            }
+            AppendLine(line, out);
+            SpillText(out);
+            continue;
+        }
         std::vector<std::vector<std::string>> cellLines;
         size_t rowLines = 1;
         for (size_t c : band) {
-            cellLines.push_back(WrapCellText(row[c].text, widths[c]));
+            cellLines.push_back(WrapCellText(row[c], widths[c]));
             rowLines = std::max(rowLines, cellLines.back().size());
         }
         for (size_t lineIndex = 0; lineIndex < rowLines; ++lineIndex) {
@@ -202,21 +265,17 @@ static void WriteBand(const std::vector<ReportColumn>& columns, const std::vecto
             }
             AppendLine(line, out);
         }
+        SpillText(out);
     }
 }
 
 // Columns and rows laid out as the file says above.
-static void WriteGrid(const std::vector<ReportColumn>& columns, std::vector<std::vector<ReportCell>> rows,
-                      size_t maxWidth, std::string* out)
+static void WriteGrid(const std::vector<ReportColumn>& columns, const GridTexts& rows, size_t maxWidth, std::string* out)
 {
-    if (maxWidth == 0)
-        for (std::vector<ReportCell>& row : rows)
-            for (size_t c = 0; c < columns.size(); ++c)
-                if (!columns[c].isNumber) row[c].text = CutToWidth(row[c].text, kWidestText);
     // Each column as wide as its widest cell and its heading's widest line.
     std::vector<size_t> widths(columns.size(), 0);
-    for (const std::vector<ReportCell>& row : rows)
-        for (size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c].text));
+    for (size_t r = 0; r < RowCount(rows); ++r)
+        for (size_t c = 0; c < columns.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(CellText(rows, r, c)));
     std::vector<std::vector<std::string>> headings;
     for (size_t c = 0; c < columns.size(); ++c) {
         size_t wrapAt = std::max(widths[c], std::min(kNarrowestHeading, DisplayWidth(columns[c].heading)));
@@ -254,9 +313,10 @@ static void WriteGrid(const std::vector<ReportColumn>& columns, std::vector<std:
 void WriteTable(const Report& report, size_t maxWidth, std::string* out)
 {
     std::vector<ReportColumn> columns = ReportColumns(report);
-    std::vector<std::vector<ReportCell>> rows;
-    rows.reserve(report.machines.size());
-    for (size_t i = 0; i < report.machines.size(); ++i) rows.push_back(ReportCells(report, i));
+    GridTexts rows;
+    rows.ends.reserve(report.machines.size() * columns.size());
+    const std::vector<std::string> names = TableColumnNames(report);
+    for (size_t i = 0; i < report.machines.size(); ++i) AddRow(ReportCellsOf(report, i, names), columns, maxWidth, &rows);
 
     if (report.hasReference) {
         for (const std::string& line : WrapCellText(ReferenceNote(report), maxWidth == 0 ? SIZE_MAX : maxWidth))
@@ -271,7 +331,8 @@ void WriteTable(const Report& report, size_t maxWidth, std::string* out)
     if (groups.empty()) return;
     AppendLine("", out);
     AppendLine(SummaryTitle(report.summary), out);
-    WriteGrid(SummaryColumns(report.summary), groups, maxWidth, out);
+    std::vector<ReportColumn> summaryColumns = SummaryColumns(report.summary);
+    WriteGrid(summaryColumns, GridOf(groups, summaryColumns, maxWidth), maxWidth, out);
 }
 
 void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
@@ -291,5 +352,5 @@ void WriteTableDiff(const MachineDiff& diff, size_t maxWidth, std::string* out)
         row[4].text = line.same ? "=" : "ruzne";
         rows.push_back(std::move(row));
     }
-    WriteGrid(columns, rows, maxWidth, out);
+    WriteGrid(columns, GridOf(rows, columns, maxWidth), maxWidth, out);
 }

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Benchmark of korvanek-report: 10,000 results files in one folder (in 100
-subfolders), reported in each format, on one core (taskset -c 0); the median
-wall time of several runs after one warm-up run. Goal: at most 1 second for
-the table, CSV and JSON.
+"""Benchmark of korvanek-report, on one core (taskset -c 0).
+
+First 10,000 results files in one folder (in 100 subfolders), reported in
+each format: the median wall time of several runs after one warm-up run.
+Goal: at most 1 second for the table, CSV and JSON.
 
 Then the HTML page of the same files in headless Chromium, driven over its
 DevTools pipe: the time from the start of the load to the first frame painted
-after the load event, and from a click on a heading to the first frame
-painted after it. Goal: a load in at most 1.5 s, each sort in at most 0.3 s.
+after the load event, from a click on a heading to the first frame painted
+after it, and from a click on "Zobrazit vsechny radky" (all 10,000 rows) to
+the first frame painted after it. Goal: a load in at most 1.5 s, each sort in
+at most 0.3 s, all rows in at most 0.5 s.
 
-Usage: tools/bench_report.py [BUILD_DIR] [RUNS]   (defaults: build, 7)
+Last 100,000 results files: each format against `cat` of the same files
+(find | xargs cat into a file), run in turns, and the median of the ratios of
+their times; the peak resident memory of each format per machine. Goal:
+every format within 1.5 times the time of cat, at most 2.5 KB a machine.
+
+Usage: tools/bench_report.py [BUILD_DIR] [RUNS] [LARGE_RUNS]   (defaults: build, 7, 3)
 """
 import fcntl
 import json
@@ -25,6 +33,9 @@ import time
 
 FILES = 10_000
 GOAL_SECONDS = 1.0
+LARGE_FILES = 100_000
+CAT_RATIO_GOAL = 1.5
+BYTES_PER_MACHINE_GOAL = 2500
 
 
 def results_file(rng, index):
@@ -43,12 +54,37 @@ def results_file(rng, index):
     return data
 
 
+def make_lab(lab, count):
+    """count results files in 100 subfolders of lab."""
+    rng = random.Random(806)
+    for index in range(count):
+        folder = os.path.join(lab, f"room{index % 100:02d}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"M{index:05d}.RES"), "wb") as f:
+            f.write(results_file(rng, index))
+
+
+def timed(command):
+    """The wall time of a command in s and its peak resident memory in bytes."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    stderr = process.stderr.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise SystemExit(f"{' '.join(command)} ended with {process.returncode}: {stderr.decode()}")
+    return elapsed, usage.ru_maxrss * 1024
+
+
 PAGE_LOAD_GOAL_SECONDS = 1.5
 PAGE_SORT_GOAL_SECONDS = 0.3
-# Headings clicked, in turn: texts and numbers, each direction.
-SORT_CLICKS = [("Soubor", 0, "file"), ("Popis", 1, "description"), ("Vykon hlavniho procesoru", 4, "CPU score"),
-               ("Vykon hlavniho procesoru", 4, "CPU score, turned"),
-               ("Prenosova rychlost HDD po bytech", 13, "disk byte rate"), ("Vyrobce VGA / BIOS", 9, "VGA maker")]
+PAGE_ALL_ROWS_GOAL_SECONDS = 0.5
+# Headings clicked, in turn: texts and numbers, each direction; each found
+# by its text among the page's headings.
+SORT_CLICKS = [("Soubor", "file"), ("Popis", "description"), ("Vykon hlavniho procesoru", "CPU score"),
+               ("Vykon hlavniho procesoru", "CPU score, turned"),
+               ("Prenosova rychlost HDD po bytech", "disk byte rate"), ("Vyrobce VGA / BIOS", "VGA maker")]
 
 # Run before the page's own scripts: the time of the first frame painted
 # after the load event, in ms since the navigation started.
@@ -62,6 +98,18 @@ SORT_CLICK = """new Promise(function (done) {
   var start = performance.now();
   head.click();
   requestAnimationFrame(function () { setTimeout(function () { done(performance.now() - start); }, 0); });
+})"""
+
+
+# A click on the table's "Zobrazit vsechny radky"; resolves to the ms until
+# the next frame is painted and the rows then in the table.
+SHOW_ALL_CLICK = """new Promise(function (done) {
+  var button = document.getElementById("machines-all");
+  var start = performance.now();
+  button.click();
+  requestAnimationFrame(function () { setTimeout(function () {
+    done([performance.now() - start, document.getElementById("machines").tBodies[0].rows.length]);
+  }, 0); });
 })"""
 
 
@@ -134,14 +182,15 @@ class Chromium:
 
 
 def page_timings(chromium_program, page, work, runs):
-    """The load times and the sort times (per click) of runs loads of page, in s."""
+    """The load times, the sort times (per click) and the times of showing
+    all rows of runs loads of page, in s."""
     browser = Chromium(chromium_program, os.path.join(work, "profile"))
     try:
         target = browser.call("Target.createTarget", url="about:blank")["targetId"]
         session = browser.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         browser.call("Page.enable", session)
         browser.call("Page.addScriptToEvaluateOnNewDocument", session, source=PAINT_WATCH)
-        loads, sorts = [], [[] for _ in SORT_CLICKS]
+        loads, sorts, all_rows = [], [[] for _ in SORT_CLICKS], []
         for run in range(runs + 1):
             browser.events.clear()
             browser.call("Page.navigate", session, url="file://" + page)
@@ -151,35 +200,71 @@ def page_timings(chromium_program, page, work, runs):
             })""")
             headings = browser.evaluate(session, """Array.prototype.map.call(
                 document.getElementById("machines").tHead.rows[0].cells, function (h) { return h.textContent; })""")
-            for i, (heading, column, _) in enumerate(SORT_CLICKS):
-                if headings[column] != heading:
-                    raise SystemExit(f"column {column} of the page is {headings[column]!r}, not {heading!r}")
+            for i, (heading, _) in enumerate(SORT_CLICKS):
+                if heading not in headings:
+                    raise SystemExit(f"the page has no column {heading!r} (its headings: {headings})")
+                column = headings.index(heading)
                 elapsed = browser.evaluate(session, SORT_CLICK.replace("COLUMN", str(column)))
                 if run > 0:
                     sorts[i].append(elapsed / 1000)
+            elapsed, rows = browser.evaluate(session, SHOW_ALL_CLICK)
+            if rows != FILES:
+                raise SystemExit(f"the table has {rows} rows after Zobrazit vsechny radky, not {FILES}")
             if run > 0:
                 loads.append(painted / 1000)
-        return loads, sorts
+                all_rows.append(elapsed / 1000)
+        return loads, sorts, all_rows
     finally:
         browser.close()
+
+
+def large_lab(program, pin, work, runs):
+    """Each format of LARGE_FILES files against cat; False when a goal is missed."""
+    lab = os.path.join(work, "large")
+    make_lab(lab, LARGE_FILES)
+    output = os.path.join(work, "large-out")
+    cat = pin + ["sh", "-c", 'find "$1" -type f -print0 | xargs -0 cat > "$2"', "cat", lab, output]
+    print(f"korvanek-report on {LARGE_FILES:,} results files against cat of them (find | xargs cat > file), "
+          f"{'one core' if pin else 'unpinned'}, run in turns, median of {runs} runs after a warm-up:")
+    print(f"  {'format':<8} {'median s':>9} {'cat s':>7} {'ratio':>6} {'min':>5} {'max':>5} "
+          f"{'peak RSS':>10} {'per machine':>12} {'output':>10}  goal")
+    met = True
+    for name in ["table", "csv", "json", "html", "xlsx"]:
+        command = pin + [program, "--format", name, "-o", output, lab]
+        times, cats, ratios, peak = [], [], [], 0
+        for run in range(runs + 1):
+            cat_seconds, _ = timed(cat)
+            seconds, rss = timed(command)
+            if run > 0:
+                times.append(seconds)
+                cats.append(cat_seconds)
+                ratios.append(seconds / cat_seconds)
+            peak = max(peak, rss)
+        ratio = statistics.median(ratios)
+        per_machine = peak / LARGE_FILES
+        ok = ratio <= CAT_RATIO_GOAL and per_machine <= BYTES_PER_MACHINE_GOAL
+        met &= ok
+        print(f"  {name:<8} {statistics.median(times):9.3f} {statistics.median(cats):7.3f} {ratio:5.2f}x "
+              f"{min(ratios):5.2f} {max(ratios):5.2f} {peak / 1e6:7.1f} MB {per_machine / 1000:8.2f} KB "
+              f"{os.path.getsize(output) / 1e6:7.1f} MB  {'met' if ok else 'MISSED'}")
+    print(f"  goal: every format within {CAT_RATIO_GOAL}x the time of cat, "
+          f"at most {BYTES_PER_MACHINE_GOAL / 1000} KB of memory a machine")
+    shutil.rmtree(lab, ignore_errors=True)
+    return met
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    large_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     program = os.path.join(build, "korvanek-report")
     if not os.access(program, os.X_OK):
         raise SystemExit(f"{program} not found (make build)")
     pin = ["taskset", "-c", "0"] if shutil.which("taskset") else []
     work = tempfile.mkdtemp(prefix="korvanek-bench-report-")
     try:
-        rng = random.Random(806)
         lab = os.path.join(work, "lab")
-        for index in range(FILES):
-            folder = os.path.join(lab, f"room{index % 100:02d}")
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, f"M{index:05d}.RES"), "wb") as f:
-                f.write(results_file(rng, index))
+        make_lab(lab, FILES)
         reference = os.path.join(lab, "room00", "M00000.RES")
         print(f"korvanek-report on {FILES:,} results files, {'one core (taskset -c 0)' if pin else 'unpinned'}, "
               f"median of {runs} runs after a warm-up:")
@@ -211,6 +296,7 @@ def main():
             print(f"  {name:<22} {median:9.3f} {min(times):7.3f} {max(times):7.3f} "
                   f"{os.path.getsize(output) / 1e6:9.1f} MB  {verdict}")
         print(f"  goal: at most {GOAL_SECONDS:.0f} s for table, csv and json")
+        failed |= not large_lab(program, pin, work, large_runs)
 
         chromium = shutil.which("chromium") or shutil.which("chromium-browser")
         if chromium is None:
@@ -218,19 +304,20 @@ def main():
             return 1
         page = os.path.join(work, "page.html")
         subprocess.run([program, "--format", "html", "-o", page, lab], check=True)
-        loads, sorts = page_timings(chromium, page, work, runs)
+        loads, sorts, all_rows = page_timings(chromium, page, work, runs)
         print(f"the page of {FILES:,} results files in headless Chromium ({os.path.getsize(page) / 1e6:.1f} MB, "
               f"1280 px wide), median of {runs} loads after a warm-up:")
         print(f"  {'step':<40} {'median s':>9} {'min s':>7} {'max s':>7}  goal")
         rows = [("load, to the first frame painted", loads, PAGE_LOAD_GOAL_SECONDS)]
-        rows += [(f"sort by {name} (column {column})", times, PAGE_SORT_GOAL_SECONDS)
-                 for (_, column, name), times in zip(SORT_CLICKS, sorts)]
+        rows += [(f"sort by {name}", times, PAGE_SORT_GOAL_SECONDS) for (_, name), times in zip(SORT_CLICKS, sorts)]
+        rows.append((f"all {FILES:,} rows (Zobrazit vsechny radky)", all_rows, PAGE_ALL_ROWS_GOAL_SECONDS))
         for name, times, goal in rows:
             median = statistics.median(times)
             failed |= median > goal
             print(f"  {name:<40} {median:9.3f} {min(times):7.3f} {max(times):7.3f}  "
                   f"{'met' if median <= goal else 'MISSED'}")
-        print(f"  goal: a load in at most {PAGE_LOAD_GOAL_SECONDS} s, each sort in at most {PAGE_SORT_GOAL_SECONDS} s")
+        print(f"  goal: a load in at most {PAGE_LOAD_GOAL_SECONDS} s, each sort in at most {PAGE_SORT_GOAL_SECONDS} s, "
+              f"all rows in at most {PAGE_ALL_ROWS_GOAL_SECONDS} s")
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

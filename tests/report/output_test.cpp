@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include "tests/report/report_fixtures.h"
@@ -181,6 +182,41 @@ TEST_F(OutputFile, AFailedWriteThroughALinkKeepsTheEarlierReport)
     ExpectNoScratch("report.csv");
 }
 
+// A report of megabytes goes out while it is made: in every text format the
+// -o file holds the same bytes as standard output, and a write that fails
+// part-way (a file size limit, as a full disk) keeps the earlier report.
+TEST_F(OutputFile, AReportWrittenWhileMadeIsWholeInEitherPlace)
+{
+    ResultBytes machine;
+    for (uint16_t mode = 0x100; mode < 0x180; ++mode) machine.Mode(mode);
+    const std::string words(180, 'x');
+    for (int i = 0; i < 6000; ++i)
+        folder.Write("lab/M" + std::to_string(i) + ".RES",
+                     machine.S32(layout::kCpuScore, 1000 + i).Description("PC " + std::to_string(i) + " " + words));
+    for (const char* format : {"table", "csv", "json", "html"}) {
+        SCOPED_TRACE(format);
+        Ended out = RunIn(folder.root, Report({"--format", format, "lab"}));
+        Ended file = RunIn(folder.root, Report({"--format", format, "-o", "real/report.csv", "lab"}));
+        EXPECT_EQ(out.exitCode, 0) << out.err;
+        EXPECT_EQ(file.exitCode, 0) << file.err;
+        std::string written = ReadWhole(folder.Path("real/report.csv"));
+        EXPECT_GT(out.out.size(), 1u << 20);  // more than goes out at once
+        EXPECT_TRUE(written == out.out) << written.size() << " bytes in the file, " << out.out.size() << " on standard output";
+        ExpectNoScratch("report.csv");
+        PutEarlierReport();
+    }
+    Ended run = RunIn(folder.root, Report({"--format", "json", "-o", "real/report.csv", "lab"}), [] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {1 << 19, 1 << 19};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("korvanek-report: real/report.csv: nelze zapsat (", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(ReadWhole(folder.Path("real/report.csv")), "old");
+    ExpectNoScratch("report.csv");
+}
+
 // A link to a device is written through: the device is never replaced.
 TEST_F(OutputFile, ALinkToADeviceWritesTheDevice)
 {
@@ -308,6 +344,8 @@ TEST(StandardOutput, ClosedEarlyEndsQuietlyAndAFailureIsReported)
          "trap '' PIPE; '" + program + "' --format csv lab | head -1 >/dev/null; echo ${PIPESTATUS[0]}", "141\n", ""},
         {"a full disk", "'" + program + "' lab >/dev/full; echo $?", "2\n",
          "korvanek-report: standardni vystup nelze zapsat (disk je plny)\n"},
+        {"megabytes of JSON to a full disk, written while made", "'" + program + "' --format json lab >/dev/full; echo $?",
+         "2\n", "korvanek-report: standardni vystup nelze zapsat (disk je plny)\n"},
         {"the usage text to a full disk", "'" + program + "' --help >/dev/full; echo $?", "2\n",
          "korvanek-report: standardni vystup nelze zapsat (disk je plny)\n"},
         {"a closed standard output", "'" + program + "' lab >&-; echo $?", "2\n",
