@@ -10,9 +10,11 @@ set -euo pipefail
 # Watcom source, xz-utils its tarball, util-linux the lock of its build (flock);
 # git the commit's time that the release files are stamped with; for make
 # dist, pandoc the technician's guide, mtools the floppy images, python3 the
-# zip, dpkg-dev (dpkg-shlibdeps) the .deb's dependencies.
+# zip, dpkg-dev (dpkg-shlibdeps) the .deb's dependencies, file the programs
+# among the .deb's files (cpack asks it which are ELF; only lintian, a test
+# package, would pull it in).
 build_packages=(g++ cmake make pkg-config nlohmann-json3-dev libcli11-dev libxlsxwriter-dev zlib1g-dev nasm
-                curl ca-certificates xz-utils util-linux git pandoc mtools python3 dpkg-dev)
+                curl ca-certificates xz-utils util-linux git pandoc mtools python3 dpkg-dev file)
 
 # Testing: libgtest-dev the unit and end-to-end tests; libvterm-dev the
 # terminal emulator of the Linux end-to-end tests; dosbox the DOS tests;

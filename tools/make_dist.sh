@@ -109,6 +109,8 @@ released=("korvanek-$version-dos.zip" "korvanek-$version-360k.img" "korvanek-$ve
 if [ -z "$dos_only" ]; then
     [ -f "$build/CPackConfig.cmake" ] || fail "$build is not a configured build folder (make build first)"
     command -v dpkg-shlibdeps >/dev/null 2>&1 || fail "dpkg-shlibdeps is missing (make deps installs dpkg-dev)"
+    # cpack finds the programs among the files with file(1), for their dependencies.
+    command -v file >/dev/null 2>&1 || fail "file is missing (make deps installs it), which cpack needs for the .deb's dependencies"
     packaging=$(mktemp -d "$build/cpack.XXXXXX")
     trap 'rm -rf "$stage" "$packaging"' EXIT
     # cpack stages the install rules of the build (the programs as built,
