@@ -11,6 +11,8 @@ build=$(cd "$1" && pwd)
 [ -f "$build/dos/KORVANEK.EXE" ] || { echo "SKIP: $build/dos/KORVANEK.EXE is not built (no Open Watcom)"; exit 77; }
 command -v dosbox >/dev/null 2>&1 || { echo "SKIP: dosbox is missing (tools/install_deps.sh test installs it)"; exit 77; }
 
+# The commit's time, or a fixed one outside a git work tree (as check_package.py).
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || echo 1798761600)}
 scratch=$(mktemp -d "$build/floppy-dos.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 "$repo/tools/make_dist.sh" "$build" "$scratch/dist" --dos-only >/dev/null
