@@ -212,13 +212,17 @@ std::string SummaryDataHeading(const Summary& summary, const std::string& column
 {
     if (column == "group") return summary.groupBy.empty() ? "Skupina" : summary.groupHeading;
     if (column == "count") return "Pocet stroju";
-    static const char* const kStatHeadings[4] = {"zmereno", "min", "median", "max"};
+    static const char* const kStatHeadings[6] = {"zmereno", "min", "median", "max", "sm. odch.", "max/min"};
     for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
         std::string field = SummaryFigureField(figure);
         if (column.compare(0, field.size(), field) != 0) continue;
-        for (int stat = 0; stat < 4; ++stat)
+        for (int stat = 0; stat < 6; ++stat)
             if (column.substr(field.size()) == kStatSuffixes[stat]) {
-                const char* unit = stat == 0 ? "stroju" : figure == kCpuScoreFigure ? "jednotek" : "B/s";
+                // The ratio's unit as the table writes its values, "1.2x".
+                const char* unit = stat == 0                   ? "stroju"
+                                   : stat == 5                 ? "x"
+                                   : figure == kCpuScoreFigure ? "jednotek"
+                                                               : "B/s";
                 return ColumnHeadingOf(field) + " " + kStatHeadings[stat] + " (" + unit + ")";
             }
     }

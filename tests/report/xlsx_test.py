@@ -140,6 +140,14 @@ class XlsxTest(unittest.TestCase):
         self.assertEqual([cell.value for cell in summary[1]][:3],
                          ["Adresar", "Pocet stroju", "Vykon hlavniho procesoru zmereno (stroju)"])
         self.assertEqual(summary["D1"].value, "Vykon hlavniho procesoru min (jednotek)")
+        # Every heading is a label, the spread's too, none a bare column name.
+        headings = [cell.value for cell in summary[1]]
+        self.assertEqual(headings[6:8], ["Vykon hlavniho procesoru sm. odch. (jednotek)",
+                                         "Vykon hlavniho procesoru max/min (x)"])
+        self.assertEqual(headings[-2:], ["Prenosova rychlost HDD po KB sm. odch. (B/s)",
+                                         "Prenosova rychlost HDD po KB max/min (x)"])
+        for heading in headings:
+            self.assertRegex(heading, r"^[A-Z]", heading)
         self.assertEqual([row[0].value for row in summary.iter_rows(min_row=2)], ["lab/386", "lab/p5", "lab/xt"])
         # Without --group-by the one row says it is all machines.
         run("--format", "xlsx", "-o", "all.xlsx", "lab", cwd=self.root)
