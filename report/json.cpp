@@ -156,6 +156,10 @@ static void WriteStats(const FigureStats& stats, JsonWriter* writer)
         JsonNumber(writer, RoundedRatio(*stats.spread));
     else
         JsonNull(writer);
+    if (stats.mixedClasses) {
+        JsonKey(writer, "note");
+        JsonString(writer, kMixedClassesNote);
+    }
     JsonEndObject(writer);
 }
 

@@ -102,6 +102,9 @@ struct FigureStats {
     // below two machines) and the highest over the lowest (none unless the
     // lowest is above 0).
     std::optional<double> deviation, spread;
+    // The CPU score of machines of more than one chosen class: scores on
+    // different scales, so none of the statistics is given (only measured).
+    bool mixedClasses = false;
 };
 
 struct SummaryGroup {

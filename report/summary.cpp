@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <algorithm>
 #include <map>
+#include <set>
 
 bool IsGroupField(const std::string& name) { return name == "folder" || FindResultField(name) != nullptr; }
 
@@ -102,6 +103,7 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
         if (keys[a].value.has_value() != keys[b].value.has_value()) return keys[a].value.has_value();
         return TextBefore(keys[a].name, keys[b].name);
     });
+    const ResultField& chosen = Field("selectedCpuClass");
     for (size_t g : order) {
         SummaryGroup group;
         group.name = keys[g].name;
@@ -110,11 +112,21 @@ Summary SummarizeMachines(const std::vector<MachineRecord>& machines, const std:
         for (int figure = 0; figure < kSummaryFigureCount; ++figure) {
             std::vector<double> values;
             values.reserve(members[g].size());
+            std::set<int64_t> classes;
             for (size_t i : members[g]) {
                 std::optional<int64_t> value = MeasuredFigure(machines[i], figure);
-                if (value) values.push_back((double)*value);
+                if (!value) continue;
+                values.push_back((double)*value);
+                if (figure == kCpuScoreFigure) classes.insert(FieldNumber(machines[i], chosen));
             }
-            group.figures[figure] = StatsOf(&values);
+            if (classes.size() > 1) {
+                // A median of an XT's and a Pentium's scores reads as a
+                // figure of neither: the loop's time compares them.
+                group.figures[figure].measured = values.size();
+                group.figures[figure].mixedClasses = true;
+            } else {
+                group.figures[figure] = StatsOf(&values);
+            }
         }
         group.members = std::move(members[g]);
         summary.groups.push_back(std::move(group));
@@ -141,6 +153,8 @@ std::string SummaryTitle(const Summary& summary)
     if (summary.groupBy.empty()) return "Souhrn vsech stroju";
     return "Souhrn podle: " + summary.groupHeading;
 }
+
+const char* const kMixedClassesNote = "ruzne tridy";
 
 static const char* const kStatNames[5] = {"min", "median", "max", "sm. odch.", "max/min"};
 
@@ -177,7 +191,8 @@ std::vector<ReportCell> SummaryCells(const Summary& summary, size_t index)
              {&stats.minimum, &stats.median, &stats.maximum, &stats.deviation, &stats.spread}) {
             ReportCell cell;
             cell.isNumber = true;
-            cell.text = value == &stats.spread      ? RatioText(*value)
+            cell.text = stats.mixedClasses          ? kMixedClassesNote
+                        : value == &stats.spread    ? RatioText(*value)
                         : value == &stats.deviation ? FigureText(figure, DeviationRounded(*value))
                                                     : FigureText(figure, *value);
             cell.hasValue = value->has_value();

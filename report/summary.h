@@ -45,3 +45,6 @@ std::string FigureText(int figure, const std::optional<double>& value);
 std::string SummaryTitle(const Summary& summary);
 std::vector<ReportColumn> SummaryColumns(const Summary& summary);
 std::vector<ReportCell> SummaryCells(const Summary& summary, size_t group);
+// What a CPU score statistic of several chosen classes says instead of a
+// figure, in the table and the page, and JSON's "note".
+extern const char* const kMixedClassesNote;

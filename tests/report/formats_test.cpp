@@ -535,11 +535,12 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     ASSERT_EQ(all.groups.size(), 1u);
     const SummaryGroup& group = all.groups[0];
     EXPECT_EQ(group.count, 4u);
+    // Scores of two chosen classes are on two scales: no statistic of them.
     const FigureStats& cpu = group.figures[kCpuScoreFigure];
     EXPECT_EQ(cpu.measured, 4u);
-    EXPECT_EQ(*cpu.minimum, 900);
-    EXPECT_EQ(*cpu.median, (1101 + 1000000) / 2.0) << "an even count: the mean of the middle two";
-    EXPECT_EQ(*cpu.maximum, 1200000);
+    EXPECT_TRUE(cpu.mixedClasses);
+    EXPECT_FALSE(cpu.minimum || cpu.median || cpu.maximum || cpu.deviation || cpu.spread)
+        << "a median of 1101 and 1000000 would read as a figure of neither class";
     const FigureStats& bytes = group.figures[kDiskByteRateFigure];
     EXPECT_EQ(bytes.measured, 1u) << "a rate of 0 was not measured";
     EXPECT_EQ(*bytes.minimum, 2000);
@@ -558,6 +559,11 @@ TEST(ReportSummary, CountMinimumMedianMaximumOfWhatWasMeasured)
     EXPECT_EQ(byClass.groups[0].name, "80286 a nizsi");
     EXPECT_EQ(*byClass.groups[0].value, 1);
     EXPECT_EQ(byClass.groups[1].name, "Pentium 1-4");
+    const FigureStats& p5 = byClass.groups[1].figures[kCpuScoreFigure];
+    EXPECT_FALSE(p5.mixedClasses);
+    EXPECT_EQ(*p5.minimum, 1000000);
+    EXPECT_EQ(*p5.median, (1000000 + 1200000) / 2.0) << "an even count: the mean of the middle two";
+    EXPECT_EQ(*p5.maximum, 1200000);
     EXPECT_FALSE(byClass.groups[1].figures[kDiskByteRateFigure].minimum) << "none measured in the group";
     // How steady: a sample's standard deviation and the highest over the lowest.
     const FigureStats& xtBlocks = byClass.groups[0].figures[kDiskBlockRateFigure];
@@ -599,8 +605,17 @@ TEST(ReportSummary, TableBlockAfterTheMachines)
                                                          "1.95 KB/s", "-", "1.0x", "87.9 KB/s", "97.7 KB/s",
                                                          "107 KB/s", "13.8 KB/s", "1.2x"}));
     EXPECT_EQ(groups.rows[1][7], "-") << "no rate measured in the group";
-    // Without --group-by, one block for the whole set.
-    EXPECT_NE(Table(FourMachines("")).find("\nSouhrn vsech stroju\n"), std::string::npos);
+    // Without --group-by, one block for the whole set; its two classes' scores
+    // say why they have no figure, the rates keep theirs.
+    std::string whole = Table(FourMachines(""));
+    title = whole.find("\nSouhrn vsech stroju\n");
+    ASSERT_NE(title, std::string::npos) << whole;
+    TableCells all = ReadTable(whole.substr(whole.find('\n', title + 1) + 1));
+    ASSERT_EQ(all.rows.size(), 1u);
+    EXPECT_EQ(all.headings[1], "Vykon hlavniho procesoru min");
+    EXPECT_EQ(std::vector<std::string>(all.rows[0].begin(), all.rows[0].begin() + 7),
+              (std::vector<std::string>{"4", "ruzne tridy", "ruzne tridy", "ruzne tridy", "ruzne tridy",
+                                        "ruzne tridy", "1.95 KB/s"}));
 }
 
 TEST(ReportSummary, CsvRecordsOfTheirOwnKindOnlyWhenGrouped)
@@ -660,6 +675,10 @@ TEST(ReportSummary, JsonSummaryAndTheDocumentAroundIt)
     EXPECT_TRUE(all["groupBy"].is_null());
     EXPECT_TRUE(all["groups"][0]["group"].is_null());
     EXPECT_EQ(all["groups"][0]["count"], 4);
+    // Two chosen classes: the scores' statistics none, and the note says why.
+    EXPECT_EQ(all["groups"][0]["cpuScore"], nlohmann::json::parse(R"({"measured": 4, "min": null, "median": null,
+        "max": null, "stdDev": null, "maxMinRatio": null, "note": "ruzne tridy"})"));
+    EXPECT_FALSE(document["summary"]["groups"][0]["cpuScore"].contains("note")) << "one class";
 }
 
 TEST(ReportColumns, ChosenColumnsInTheirOrderInEveryFormat)
