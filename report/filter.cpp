@@ -129,8 +129,9 @@ bool ParseWhere(const std::string& expression, bool hasReference, WhereTest* tes
     }
     FieldKinds kinds = KindsOf(test->field);
     // Nothing after = or != asks for an empty text (no description, a code
-    // without a name).
-    if (test->value.empty() && !(kinds.text && (op == "=" || op == "!="))) {
+    // without a name); a file's date, a text only for ~, is never empty.
+    bool emptyText = kinds.text && test->field != "fileDate" && (op == "=" || op == "!=");
+    if (test->value.empty() && !emptyText) {
         *fault = "chybi hodnota za " + op;
         return false;
     }

@@ -185,6 +185,7 @@ TEST(ReportWhere, ABadExpressionSaysWhatIsWrongAndEndsWith2)
         {">3", "chybi pole pred >"},
         {"cpuScore>", "chybi hodnota za >"},
         {"cpuScore=", "chybi hodnota za ="},  // only a text may be empty
+        {"fileDate=", "chybi hodnota za ="},  // a date is never empty
         {"machineDescription~", "chybi hodnota za ~"},
         {"fileDate>=2027-13-01", "hodnota 2027-13-01 neni datum (RRRR-MM-DD, RRRR-MM-DD HH:MM)"},
         {"fileDate<yesterday", "hodnota yesterday neni datum"},
