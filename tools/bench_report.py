@@ -108,7 +108,7 @@ SHOW_ALL_CLICK = """new Promise(function (done) {
   var start = performance.now();
   button.click();
   requestAnimationFrame(function () { setTimeout(function () {
-    done([performance.now() - start, document.getElementById("machines").tBodies[0].rows.length]);
+    done([performance.now() - start, document.getElementById("machines").querySelectorAll("tbody tr").length]);
   }, 0); });
 })"""
 

@@ -11,8 +11,11 @@
   "use strict";
   var data = JSON.parse(document.getElementById("report-data").textContent);
   var count = data.count;
-// Rows made at a time, as the table scrolls.
+// Rows made at a time, as the table scrolls; each such block is a tbody of
+// its own that the browser draws only when it is near the view.
   var kChunk = 200;
+// Rows of the longest texts per column measured for the columns' widths.
+  var kSampled = 4;
   var collator = new Intl.Collator();
   var chartsFollowTable = false;
 
@@ -36,36 +39,76 @@
 // Each order is made once and kept. sorted() is called after each sort.
   function sortableTable(id, grid, sorted) {
     var table = document.getElementById(id);
-    var body = table.tBodies[0], heads = table.tHead.rows[0].cells;
+    var heads = table.tHead.rows[0].cells;
     var box = document.getElementById(id + "-box");
     var status = document.getElementById(id + "-status");
     var whole = document.getElementById(id + "-all");
     var view = {order: [], table: table};
     for (var i = 0; i < grid.count; ++i) view.order.push(i);
-    var shownRows = 0, orders = {};
+    var shownRows = 0, orders = {}, rowHeight = 0;
+    function row(index) {
+      var tr = document.createElement("tr");
+      for (var c = 0; c < grid.columns.length; ++c) {
+        var column = grid.columns[c];
+        var text = grid.cells[c].texts[index];
+        var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
+        if (column.wrap) cell.appendChild(element("div", "", text));
+        else cell.textContent = text;
+        tr.appendChild(cell);
+      }
+      return tr;
+    }
+// The columns' widths, fixed once for every block of rows: a table laid out
+// the usual way, out of sight, of the heading and, per column, the rows of
+// its longest texts; its cells' widths become the grid's columns. Its
+// shortest row gives a row's height for the blocks not yet drawn.
+    function measure() {
+      var sample = {0: true};
+      grid.cells.forEach(function (column) {
+        var longest = [];
+        for (var i = 0; i < grid.count; ++i) {
+          var length = column.texts[i].length;
+          if (longest.length < kSampled || length > longest[kSampled - 1][0]) {
+            longest.push([length, i]);
+            longest.sort(function (a, b) { return b[0] - a[0]; });
+            longest.length = Math.min(longest.length, kSampled);
+          }
+        }
+        longest.forEach(function (entry) { sample[entry[1]] = true; });
+      });
+      var probe = element("table", "measure");
+      probe.appendChild(table.tHead.cloneNode(true));
+      var body = element("tbody");
+      Object.keys(sample).forEach(function (index) { if (index < grid.count) body.appendChild(row(+index)); });
+      probe.appendChild(body);
+      box.appendChild(probe);
+      var widths = Array.prototype.map.call(probe.tHead.rows[0].cells, function (head) {
+        return Math.ceil(head.getBoundingClientRect().width) + "px";
+      });
+      rowHeight = Infinity;
+      Array.prototype.forEach.call(body.rows, function (tr) { rowHeight = Math.min(rowHeight, tr.getBoundingClientRect().height); });
+      if (!isFinite(rowHeight)) rowHeight = 24;
+      box.removeChild(probe);
+      table.style.setProperty("--columns", widths.join(" "));
+      table.classList.add("blocks");
+    }
     function appendRows(upTo) {
       upTo = Math.min(upTo, grid.count);
-      var rows = document.createDocumentFragment();
-      for (; shownRows < upTo; ++shownRows) {
-        var index = view.order[shownRows];
-        var row = document.createElement("tr");
-        for (var c = 0; c < grid.columns.length; ++c) {
-          var column = grid.columns[c];
-          var text = grid.cells[c].texts[index];
-          var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
-          if (column.wrap) cell.appendChild(element("div", "", text));
-          else cell.textContent = text;
-          row.appendChild(cell);
-        }
-        rows.appendChild(row);
+      var blocks = document.createDocumentFragment();
+      while (shownRows < upTo) {
+        var body = document.createElement("tbody");
+        var end = Math.min(shownRows + kChunk, upTo);
+        body.style.containIntrinsicSize = "auto " + Math.round((end - shownRows) * rowHeight) + "px";
+        for (; shownRows < end; ++shownRows) body.appendChild(row(view.order[shownRows]));
+        blocks.appendChild(body);
       }
-      body.appendChild(rows);
+      table.appendChild(blocks);
       status.textContent = shownRows < grid.count ? "Zobrazeno " + shownRows + " z " + grid.count +
           " radku, dalsi pribudou pri posunu tabulky." : "";
       whole.hidden = shownRows >= grid.count;
     }
     function fill() {
-      body.textContent = "";
+      while (table.tBodies.length) table.removeChild(table.tBodies[0]);
       shownRows = 0;
       box.scrollTop = 0;
       appendRows(kChunk);
@@ -105,7 +148,10 @@
         if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
       });
     });
+    measure();
     fill();
+// A phone's width narrows some columns: measured again when it changes.
+    window.matchMedia("(max-width:40em)").addEventListener("change", measure);
     return view;
   }
 

@@ -38,7 +38,7 @@ const char kProbe[] = R"js(<script>(function () {
   var heads = table.tHead.rows[0].cells;
   var map = function (list, f) { return Array.prototype.map.call(list, f); };
   function cells(column) {
-    return map(table.tBodies[0].rows, function (row) { return column < row.cells.length ? row.cells[column].textContent : null; });
+    return map(table.querySelectorAll("tbody tr"), function (row) { return column < row.cells.length ? row.cells[column].textContent : null; });
   }
   function rect(node) { var r = node.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }
   // The height of the first line of a text, as rendered.
@@ -91,16 +91,16 @@ const char kProbe[] = R"js(<script>(function () {
   }
   var row = document.querySelector("div.chart .row:not(.axis)");
   var summary = document.getElementById("summary");
-  var cell = table.tBodies[0].rows[0].cells[1];
+  var cell = table.querySelector("tbody tr").cells[1];
   var found = {
     headings: map(heads, function (head) { return head.textContent; }),
     initial: cells(0),
     descriptions: cells(1),
-    table: map(table.tBodies[0].rows, function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
+    table: map(table.querySelectorAll("tbody tr"), function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
     blockRates: cells(16),
     summary: summary && {title: document.getElementById("summary-title").textContent,
                          headings: map(summary.tHead.rows[0].cells, function (head) { return head.textContent; }),
-                         rows: map(summary.tBodies[0].rows, function (row) {
+                         rows: map(summary.querySelectorAll("tbody tr"), function (row) {
                            return map(row.cells, function (cell) { return cell.textContent; });
                          })},
     charts: charts(),
@@ -116,7 +116,7 @@ const char kProbe[] = R"js(<script>(function () {
              tickFont: getComputedStyle(document.querySelector("div.chart .tick")).fontSize,
              labelText: textHeight(row.querySelector(".label")),
              label: rect(row.querySelector(".label")), track: rect(row.querySelector(".track"))},
-    rowsShown: table.tBodies[0].rows.length,
+    rowsShown: table.querySelectorAll("tbody tr").length,
     status: document.getElementById("machines-status").textContent,
     clicks: []
   };
@@ -124,14 +124,14 @@ const char kProbe[] = R"js(<script>(function () {
   var boxRect = box.getBoundingClientRect();
   box.scrollTop = 150;
   box.scrollLeft = 250;
-  var fileCell = table.tBodies[0].rows[Math.min(5, table.tBodies[0].rows.length - 1)];
+  var fileCell = table.querySelectorAll("tbody tr")[5] || table.querySelector("tbody tr:last-child");
   found.sticky = {box: [boxRect.left, boxRect.top], scrolled: [box.scrollLeft, box.scrollTop],
                   heading: rect(heads[1]), file: rect(fileCell.cells[0]), description: rect(fileCell.cells[1])};
   box.scrollTop = box.scrollHeight;
   box.dispatchEvent(new Event("scroll"));
-  found.rowsAfterScroll = table.tBodies[0].rows.length;
+  found.rowsAfterScroll = table.querySelectorAll("tbody tr").length;
   document.getElementById("machines-all").click();
-  found.rowsAfterAll = table.tBodies[0].rows.length;
+  found.rowsAfterAll = table.querySelectorAll("tbody tr").length;
   kClicks.forEach(function (column) {
     heads[column].dispatchEvent(new MouseEvent("click", {bubbles: true}));
     found.clicks.push({column: column, order: heads[column].getAttribute("aria-sort"), files: cells(0),
