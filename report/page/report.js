@@ -60,10 +60,11 @@
     }
 // The columns' widths, fixed once for every block of rows: a table laid out
 // the usual way, out of sight, of the heading and, per column, the rows of
-// its longest texts; its cells' widths become the grid's columns. Its
-// shortest row gives a row's height for the blocks not yet drawn.
+// its longest texts; its cells' widths become the grid's columns. The first
+// rows in order, measured with them, give a row's height for the blocks not
+// yet drawn.
     function measure() {
-      var sample = {0: true};
+      var first = view.order.slice(0, kSampled * 2), sample = {};
       grid.cells.forEach(function (column) {
         var longest = [];
         for (var i = 0; i < grid.count; ++i) {
@@ -79,15 +80,16 @@
       var probe = element("table", "measure");
       probe.appendChild(table.tHead.cloneNode(true));
       var body = element("tbody");
-      Object.keys(sample).forEach(function (index) { if (index < grid.count) body.appendChild(row(+index)); });
+      first.forEach(function (index) { body.appendChild(row(index)); sample[index] = false; });
+      Object.keys(sample).forEach(function (index) { if (sample[index]) body.appendChild(row(+index)); });
       probe.appendChild(body);
       box.appendChild(probe);
       var widths = Array.prototype.map.call(probe.tHead.rows[0].cells, function (head) {
         return Math.ceil(head.getBoundingClientRect().width) + "px";
       });
-      rowHeight = Infinity;
-      Array.prototype.forEach.call(body.rows, function (tr) { rowHeight = Math.min(rowHeight, tr.getBoundingClientRect().height); });
-      if (!isFinite(rowHeight)) rowHeight = 24;
+      var height = 0;
+      for (var r = 0; r < first.length; ++r) height += body.rows[r].getBoundingClientRect().height;
+      rowHeight = first.length ? height / first.length : 0;
       box.removeChild(probe);
       table.style.setProperty("--columns", widths.join(" "));
       table.classList.add("blocks");

@@ -132,6 +132,24 @@ const char kProbe[] = R"js(<script>(function () {
   found.rowsAfterScroll = table.querySelectorAll("tbody tr").length;
   document.getElementById("machines-all").click();
   found.rowsAfterAll = table.querySelectorAll("tbody tr").length;
+  // Every row's cells under their headings, in each block of rows (the blocks
+  // off screen laid out for the asking), and no cell's text wider than its
+  // cell: the worst of each, in px.
+  box.scrollLeft = 0;
+  box.scrollTop = 0;
+  found.fit = {shift: 0, overflow: 0, blocks: table.tBodies.length};
+  Array.prototype.forEach.call(table.querySelectorAll("tbody tr"), function (row) {
+    map(row.cells, function (cell, c) {
+      var at = cell.getBoundingClientRect(), head = heads[c].getBoundingClientRect();
+      found.fit.shift = Math.max(found.fit.shift, Math.abs(at.left - head.left), Math.abs(at.right - head.right));
+      found.fit.overflow = Math.max(found.fit.overflow, cell.scrollWidth - cell.clientWidth);
+    });
+  });
+  // The box scrolled to its end: the last row in the box, under the heading.
+  var lastRow = table.querySelector("tbody:last-of-type tr:last-child");
+  box.scrollTop = box.scrollHeight;
+  found.lastRow = {box: rect(box), row: rect(lastRow), heading: rect(heads[0]), text: lastRow.cells[0].textContent,
+                   files: cells(0)};
   kClicks.forEach(function (column) {
     heads[column].dispatchEvent(new MouseEvent("click", {bubbles: true}));
     found.clicks.push({column: column, order: heads[column].getAttribute("aria-sort"), files: cells(0),
@@ -223,6 +241,14 @@ protected:
 
 using Texts = std::vector<std::string>;
 
+// Each row's cells sit under their headings and hold their whole text, in
+// every block of rows (their columns are fixed once, from measured rows).
+void ExpectRowsFit(const nlohmann::json& found, const std::string& where)
+{
+    EXPECT_LE(found["fit"]["shift"].get<double>(), 1.0) << where << ": a cell is off its heading's column";
+    EXPECT_LE(found["fit"]["overflow"].get<double>(), 0.0) << where << ": a cell's text is wider than its cell";
+}
+
 Texts ChartLabels(const nlohmann::json& chart)
 {
     Texts labels;
@@ -270,6 +296,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     EXPECT_EQ(found["headings"][4], "Vykon hlavniho procesoru");
     EXPECT_EQ(found["headings"][15], "Prenosova rychlost HDD po bytech");
     EXPECT_EQ(found["rowsShown"], 5);
+    ExpectRowsFit(found, "5 machines");
     EXPECT_EQ(found["status"], "") << "every row is shown";
 
     EXPECT_EQ(found["initial"].get<Texts>(), (Texts{"lab/B.RES", "lab/D.RES", "lab/A.RES", "lab/C.RES", "lab/E.RES"}));
@@ -497,6 +524,7 @@ TEST_F(ReportPageInChromium, ChartTextIsAsLargeAsTheTablesAtAnyWidth)
         EXPECT_EQ(found["errors"], nlohmann::json::array());
         EXPECT_EQ(found["width"], width);
         EXPECT_LE(found["pageOverflow"], 0) << width;
+        ExpectRowsFit(found, std::to_string(width) + " px");
         const nlohmann::json& layout = found["layout"];
         EXPECT_EQ(layout["tableFont"], "14px");
         for (const char* font : {"labelFont", "valueFont", "tickFont"}) EXPECT_EQ(layout[font], layout["tableFont"]) << width;
@@ -547,6 +575,14 @@ TEST_F(ReportPageInChromium, AFleetShowsTheEndsOfEachChart)
     EXPECT_EQ(found["rowsShown"], 200);
     EXPECT_EQ(found["status"], "Zobrazeno 200 z 250 radku, dalsi pribudou pri posunu tabulky.");
     EXPECT_EQ(found["rowsAfterScroll"], 250);
+    EXPECT_EQ(found["fit"]["blocks"], 2) << "200 rows, then 50";
+    ExpectRowsFit(found, "250 machines");
+    // Scrolled to, the last block shows its last row in the box, below the heading.
+    const nlohmann::json& last = found["lastRow"];
+    ASSERT_EQ(last["files"].size(), 250u);
+    EXPECT_EQ(last["text"], last["files"].back());
+    EXPECT_GE(last["row"][1].get<double>(), last["heading"][3].get<double>() - 1.0);
+    EXPECT_LE(last["row"][3].get<double>(), last["box"][3].get<double>() + 1.0);
 
     // Scrolled down and right in its box, the heading row sits at the box's
     // top and the file column at its left while the description moved.
