@@ -150,6 +150,14 @@ const char kProbe[] = R"js(<script>(function () {
   box.scrollTop = box.scrollHeight;
   found.lastRow = {box: rect(box), row: rect(lastRow), heading: rect(heads[0]), text: lastRow.cells[0].textContent,
                    files: cells(0)};
+  // Find in the page reaches the rows of a block not drawn yet (the first
+  // block's, the box scrolled back to its top): their text is in the page.
+  box.scrollTop = 0;
+  var hidden = table.querySelector("tbody:last-of-type tr:last-child td:nth-child(2)");
+  var finds = 0;
+  getSelection().removeAllRanges();
+  while (finds < 10 && window.find(hidden.textContent, true) && !hidden.contains(getSelection().anchorNode)) ++finds;
+  found.lastRow.found = hidden.contains(getSelection().anchorNode);
   kClicks.forEach(function (column) {
     heads[column].dispatchEvent(new MouseEvent("click", {bubbles: true}));
     found.clicks.push({column: column, order: heads[column].getAttribute("aria-sort"), files: cells(0),
@@ -583,6 +591,7 @@ TEST_F(ReportPageInChromium, AFleetShowsTheEndsOfEachChart)
     EXPECT_EQ(last["text"], last["files"].back());
     EXPECT_GE(last["row"][1].get<double>(), last["heading"][3].get<double>() - 1.0);
     EXPECT_LE(last["row"][3].get<double>(), last["box"][3].get<double>() + 1.0);
+    EXPECT_TRUE(last["found"]) << "the last row's description found in the page";
 
     // Scrolled down and right in its box, the heading row sits at the box's
     // top and the file column at its left while the description moved.
