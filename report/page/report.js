@@ -1,9 +1,10 @@
 // The script of korvanek-report's page. The machines travel as one JSON block
 // (id "report-data") and the script builds the tables' rows and the charts' bars
-// from it: only the rows in view are made (10,000 rows laid out at once take
-// seconds), a sort orders an index array, and a chart of very many machines
-// shows its ends rather than every bar. Every text from a file goes in as a
-// node's text, never as markup.
+// from it: rows are made as they scroll into view, in blocks the browser
+// draws only near the view (10,000 rows laid out at once take seconds), a
+// sort orders an index array, and a chart of very many machines shows its
+// ends rather than every bar. Every text from a file goes in as a node's
+// text, never as markup.
 // These comments stay out of the page (the build drops every line that is a
 // comment): a comment may only stand on a line of its own, and the page holds
 // no "//" at all, so none can be taken for an address.
@@ -33,7 +34,9 @@
 // A table whose rows are made from a grid (columns, and per column the
 // cells' texts and, for a number column, the numbers it sorts by). It keeps
 // its rows' order as an index array (view.order) and makes the rows as they
-// scroll into view, kChunk at a time; printing or the button makes them all.
+// scroll into view, kChunk at a time, each lot a tbody of its own (the style
+// draws a block only near the view, its columns as wide as measure() fixed
+// them); printing or the button makes them all.
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
 // Each order is made once and kept. sorted() is called after each sort.
