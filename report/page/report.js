@@ -82,6 +82,8 @@
       });
       var probe = element("table", "measure");
       probe.appendChild(table.tHead.cloneNode(true));
+// Every heading with its sort mark, so that a column has room for it whichever is sorted.
+      Array.prototype.forEach.call(probe.tHead.rows[0].cells, function (head) { head.setAttribute("aria-sort", "descending"); });
       var body = element("tbody");
       first.forEach(function (index) { body.appendChild(row(index)); sample[index] = false; });
       Object.keys(sample).forEach(function (index) { if (sample[index]) body.appendChild(row(+index)); });
