@@ -69,6 +69,11 @@ void SimResetOpenFiles()
     openFiles.clear();
 }
 
+size_t SimOpenFileCount()
+{
+    return openFiles.size();
+}
+
 uint16_t DosCreateFile(const char* name, FileHandle* handle)
 {
     if (uint16_t fault = Request(FileRequest::kCreate, name)) return fault;

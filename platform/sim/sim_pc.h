@@ -136,6 +136,8 @@ void ResetSimulatedPc();
 
 // Forgets the files the last run left open.
 void SimResetOpenFiles();
+// The files open now (created or opened, not closed yet).
+size_t SimOpenFileCount();
 
 // The screen now, as a snapshot.
 Snapshot TakeSnapshot();

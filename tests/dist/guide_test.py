@@ -57,6 +57,12 @@ class GuideTest(unittest.TestCase):
                        "How long a test run takes", "8088, 4.77 MHz", "What the figures mean",
                        "What the screens say", "Vysledky ulozeny do souboru"):
             self.assertIn(needed, text)
+        # What a technician must know to lose no results, wherever the lines break.
+        words = " ".join(text.split())
+        for needed in ("DOS 3.0 or later", "Program vyzaduje DOS 3.0 nebo novejsi",
+                       "N keeps it and saves the new results under another name",
+                       "Collecting the files of a room", "into a folder of its own", "COPY /-Y"):
+            self.assertIn(needed, words)
         # Only README's user sections: not the build or the report.
         for left_out in ("make test", "korvanek-report --format", "Folders"):
             self.assertNotIn(left_out, text)

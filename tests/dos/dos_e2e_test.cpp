@@ -283,12 +283,27 @@ TEST(DosVersion, BeforeDos3TheProgramSaysSoAndEnds)
         SCOPED_TRACE(c.version);
         DosBoxSetup setup = DosBoxSetupFromEnvironment(kProgramPath, KORVANEK_FEEDER_COM);
         setup.dosVersion = c.version;
+        setup.traceDosRequests = true;
         Scenario scenario = ScenarioFromText("arg /t\nkeys Esc\n");
         DosBoxRun run = RunScenarioInDosBox(scenario, setup);
         ASSERT_TRUE(run.completed) << run.error;
         const Transcript& t = run.transcript;
         EXPECT_EQ(t.exitCode, c.exitCode);
         EXPECT_TRUE(t.files.empty()) << "nothing written";
+        // The version is the program's first request. Before DOS 3.0 the
+        // line is its only other one (the end, AH=4Ch or INT 20h, is not
+        // recorded; the feeder's own requests for the final screen follow):
+        // no memory resize, vector, allocation or drive request reached DOS.
+        std::vector<int> functions;
+        for (const DosRequest& r : run.dosRequests) functions.push_back(r.function);
+        std::string trace = ::testing::PrintToString(functions);
+        ASSERT_GE(functions.size(), 2u);
+        EXPECT_EQ(functions[0], 0x30) << trace;
+        for (int setUp : {0x4A, 0x25, 0x48, 0x36}) {
+            bool made = std::find(functions.begin(), functions.end(), setUp) != functions.end();
+            EXPECT_EQ(made, !c.refused) << "AH=" << std::hex << setUp << ": " << trace;
+        }
+        if (c.refused) EXPECT_EQ(functions[1], 0x09) << trace;
         std::string screen = RenderSnapshot(t.finalScreen);
         if (!c.refused) {
             ASSERT_EQ(t.keyWaits.size(), 1u) << "DOS 3.0 runs the program: its menu";

@@ -203,6 +203,32 @@ TEST(KeyDecoder, PrintableCharactersKeepTheirCode)
     }
 }
 
+// The letters of Czech, Slovak, Polish and Hungarian that code page 437
+// lacks, typed as the keys of their base letters.
+TEST(KeyDecoder, ALetterCodePage437LacksIsItsBaseLetter)
+{
+    const struct {
+        const char* typed;
+        const char* base;
+    } cases[] = {
+        {"čďěňřšťůžý", "cdenrstuzy"},
+        {"ČĎĚŇŘŠŤŮŽÝ", "CDENRSTUZY"},
+        {"ľĺŕĽĹŔ", "llrLLR"},
+        {"ąćęłńśźżŁĄ", "acelnszzLA"},
+        {"őűŐŰ", "ouOU"},
+        {"Počítač", "Poc\xa1" "tac"},  // i with acute is code page 437's A1h
+    };
+    for (const auto& c : cases) {
+        std::vector<uint16_t> expected;
+        for (const char* b = c.base; *b != 0; ++b) {
+            std::vector<uint16_t> key = Decode(std::string(1, *b), false);
+            if ((uint8_t)*b >= 0x80) key = {(uint16_t)(uint8_t)*b};
+            expected.insert(expected.end(), key.begin(), key.end());
+        }
+        EXPECT_EQ(Decode(c.typed, false), expected) << c.base;
+    }
+}
+
 // Every letter of Latin-1 and Latin Extended-A is typed as something: its
 // code page 437 code or one or two ASCII letters, never a control key.
 TEST(KeyDecoder, NoLatinLetterIsDropped)

@@ -242,19 +242,34 @@ TEST_F(ResultFile, AScratchNameInUseIsReplacedOnlyWhenWritable)
     }
 }
 
-// A read fault after the size test is reported, not shown as figures.
+// A read fault after the size test is reported, not shown as figures: one
+// that fails, and one that brings fewer bytes than asked without an error
+// (a count taken as asked would show bytes never read).
 TEST_F(ResultFile, FailedReadIsReported)
 {
-    ResultImage image;
-    image.U8(offsets::kCpuClass, 4).Str(offsets::kDescription, "P133").S32(offsets::kCpuScore, 99);
-    sim.files["R.RES"].bytes = image.bytes;
-    sim.fileFaults = {FileFault{FileRequest::kRead, "R.RES", 4, 5}};  // the measurements
-    sim.keyScript = {Keys({'x'})};
-    loadName = MakeText("R.RES");
-    RunSimulatedOperation([] { LoadResultFile(Ref(loadName)); });
-    EXPECT_EQ(sim.exitCode, 2);
-    ASSERT_EQ(sim.transcript.size(), 1u);
-    ExpectBanner(sim.transcript[0], 12, "Soubor R.RES nelze precist!", 4, 7);
+    struct Case {
+        const char* what;
+        FileFault fault;
+    } cases[] = {
+        {"the measurements' read fails", {FileRequest::kRead, "R.RES", 4, 5}},
+        {"the description's read brings 100 of its 255 bytes", {FileRequest::kRead, "R.RES", 2, 0, 100}},
+        {"the measurements' read brings 293 of 294", {FileRequest::kRead, "R.RES", 4, 0, 293}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        ResultImage image;
+        image.U8(offsets::kCpuClass, 4).Str(offsets::kDescription, "P133").S32(offsets::kCpuScore, 99);
+        sim.files["R.RES"].bytes = image.bytes;
+        sim.fileFaults = {c.fault};
+        sim.keyScript = {Keys({'x'})};
+        loadName = MakeText("R.RES");
+        RunSimulatedOperation([] { LoadResultFile(Ref(loadName)); });
+        EXPECT_EQ(sim.fileFaults[0].occurrence, 0) << "the fault was met";
+        EXPECT_EQ(sim.exitCode, 2);
+        ASSERT_EQ(sim.transcript.size(), 1u);
+        ExpectBanner(sim.transcript[0], 12, "Soubor R.RES nelze precist!", 4, 7);
+    }
 }
 
 // --- The failure messages, through a whole view run ---

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "console/console.h"
 #include "results/result_file.h"
+#include "testrun/scratch_files.h"
 #include "tests/sim/screen_support.h"
 #include "tests/sim/testrun_helpers.h"
 
@@ -367,6 +368,7 @@ TEST_F(SavingTest, TheResultsGoUnderTheFirstFreeName)
         }
         EXPECT_EQ(sim.files.size(), c.files.size() + 1) << "one file more, no scratch file";
         EXPECT_EQ(sim.files[c.saved].bytes, screen_support::SectionsOfState());
+        EXPECT_EQ(SimOpenFileCount(), 0u) << "every name tried that opened is closed";
     }
 }
 
@@ -395,6 +397,7 @@ TEST_F(SavingTest, WhenEveryNameTriedIsTakenNothingIsSaved)
     EXPECT_EQ(sim.files.size(), before);
     EXPECT_EQ(sim.requestCounts[FileRequest::kOpen], 1 + 32) << "the name, then 32 tries";
     EXPECT_EQ(sim.requestCounts[FileRequest::kCreate], 0);
+    EXPECT_EQ(SimOpenFileCount(), 0u) << "every name tried is closed again";
     for (const auto& file : sim.files) EXPECT_EQ(TextOf(file.second.bytes), "taken") << file.first;
 }
 
@@ -667,6 +670,33 @@ TEST_F(SavingTest, ScratchFilesTheRunCouldNotRemoveAreNamedAfterTheSave)
         for (const std::string& file : c.left) painter.Echo(0, row++, "Soubor " + file + " nelze smazat");
         painter.Cursor(0, row);
         EXPECT_SCREEN_EQ(painter.screen, sim.finalScreen);
+    }
+}
+
+// Only a scratch file that is there and stays is noted: one whose create
+// failed (the delete finds no file) is not named, nor one the delete removed.
+TEST_F(SavingTest, AScratchFileIsNotedOnlyWhenItStays)
+{
+    struct Case {
+        const char* what;
+        bool present;
+        uint16_t deleteError;  // 0: the delete works
+        uint16_t status;
+        uint8_t noted;
+    } cases[] = {
+        {"deleted", true, 0, 0, 0},
+        {"never made", false, 0, 2, 0},
+        {"the delete refused", true, 5, 5, kDiskSourceScratch},
+        {"the delete fails otherwise", true, 19, 19, kDiskSourceScratch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSimulatedPc();
+        if (c.present) sim.files["infiled.tmp"] = SimFile{BytesOf("source")};
+        if (c.deleteError != 0) sim.fileFaults = {FileFault{FileRequest::kDelete, "infiled.tmp", 1, c.deleteError}};
+        EXPECT_EQ(DeleteScratchFile(kDiskSourceScratch), c.status);
+        EXPECT_EQ(runState.scratchFilesLeft, c.noted);
+        EXPECT_EQ(sim.files.count("infiled.tmp"), c.noted != 0 ? 1u : 0u);
     }
 }
 
