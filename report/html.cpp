@@ -446,7 +446,7 @@ static void AppendTable(const std::string& id, const std::vector<ReportColumn>& 
         }
         *out += "><div>" + Escaped(columns[c].heading) + "</div></th>";  // wrapped over lines
     }
-    *out += "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n";
+    *out += "</tr></thead>\n</table>\n</div>\n";
     *out += "<p class=\"status\" id=\"" + id + "-status\"></p><button type=\"button\" id=\"" + id +
             "-all\" hidden>Zobrazit vsechny radky</button>\n";
 }

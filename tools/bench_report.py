@@ -17,7 +17,8 @@ Last 100,000 results files: each format against `cat` of the same files
 their times; the peak resident memory of each format per machine. Goal:
 every format within 1.5 times the time of cat, at most 2.5 KB a machine.
 
-Usage: tools/bench_report.py [BUILD_DIR] [RUNS] [LARGE_RUNS]   (defaults: build, 7, 3)
+Usage: tools/bench_report.py [--page] [BUILD_DIR] [RUNS] [LARGE_RUNS]   (defaults: build, 7, 3)
+--page: only the page in Chromium (the formats' runs left out).
 """
 import fcntl
 import json
@@ -108,7 +109,7 @@ SHOW_ALL_CLICK = """new Promise(function (done) {
   var start = performance.now();
   button.click();
   requestAnimationFrame(function () { setTimeout(function () {
-    done([performance.now() - start, document.getElementById("machines").tBodies[0].rows.length]);
+    done([performance.now() - start, document.getElementById("machines").querySelectorAll("tbody tr").length]);
   }, 0); });
 })"""
 
@@ -253,10 +254,49 @@ def large_lab(program, pin, work, runs):
     return met
 
 
+def formats(program, pin, lab, reference, work, runs, large_runs):
+    """Each format of the 10,000 files, then the 100,000 against cat; True when a goal is missed."""
+    print(f"korvanek-report on {FILES:,} results files, {'one core (taskset -c 0)' if pin else 'unpinned'}, "
+          f"median of {runs} runs after a warm-up:")
+    print(f"  {'format':<22} {'median s':>9} {'min s':>7} {'max s':>7} {'output':>11}  goal")
+    failed = False
+    for name, arguments, goal in [
+        ("table", ["--format", "table"], True),
+        ("csv", ["--format", "csv"], True),
+        ("json", ["--format", "json"], True),
+        ("table --reference", ["--format", "table", "--reference", reference], True),
+        ("csv --where --group-by", ["--format", "csv", "--where", "cpuScore>1000", "--group-by", "folder"], True),
+        ("xlsx", ["--format", "xlsx"], False),
+        ("html", ["--format", "html"], False),
+    ]:
+        output = os.path.join(work, "out")
+        command = pin + [program] + arguments + ["-o", output, lab]
+        times = []
+        for run in range(runs + 1):
+            start = time.perf_counter()
+            done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            elapsed = time.perf_counter() - start
+            if done.returncode != 0:
+                raise SystemExit(f"{' '.join(command)} ended with {done.returncode}: {done.stderr.decode()}")
+            if run > 0:
+                times.append(elapsed)
+        median = statistics.median(times)
+        verdict = ("met" if median <= GOAL_SECONDS else "MISSED") if goal else "-"
+        failed |= goal and median > GOAL_SECONDS
+        print(f"  {name:<22} {median:9.3f} {min(times):7.3f} {max(times):7.3f} "
+              f"{os.path.getsize(output) / 1e6:9.1f} MB  {verdict}")
+    print(f"  goal: at most {GOAL_SECONDS:.0f} s for table, csv and json")
+    failed |= not large_lab(program, pin, work, large_runs)
+    return failed
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    large_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    arguments = sys.argv[1:]
+    page_only = "--page" in arguments
+    arguments = [argument for argument in arguments if argument != "--page"]
+    build = arguments[0] if len(arguments) > 0 else "build"
+    runs = int(arguments[1]) if len(arguments) > 1 else 7
+    large_runs = int(arguments[2]) if len(arguments) > 2 else 3
     program = os.path.join(build, "korvanek-report")
     if not os.access(program, os.X_OK):
         raise SystemExit(f"{program} not found (make build)")
@@ -266,37 +306,9 @@ def main():
         lab = os.path.join(work, "lab")
         make_lab(lab, FILES)
         reference = os.path.join(lab, "room00", "M00000.RES")
-        print(f"korvanek-report on {FILES:,} results files, {'one core (taskset -c 0)' if pin else 'unpinned'}, "
-              f"median of {runs} runs after a warm-up:")
-        print(f"  {'format':<22} {'median s':>9} {'min s':>7} {'max s':>7} {'output':>11}  goal")
         failed = False
-        for name, arguments, goal in [
-            ("table", ["--format", "table"], True),
-            ("csv", ["--format", "csv"], True),
-            ("json", ["--format", "json"], True),
-            ("table --reference", ["--format", "table", "--reference", reference], True),
-            ("csv --where --group-by", ["--format", "csv", "--where", "cpuScore>1000", "--group-by", "folder"], True),
-            ("xlsx", ["--format", "xlsx"], False),
-            ("html", ["--format", "html"], False),
-        ]:
-            output = os.path.join(work, "out")
-            command = pin + [program] + arguments + ["-o", output, lab]
-            times = []
-            for run in range(runs + 1):
-                start = time.perf_counter()
-                done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-                elapsed = time.perf_counter() - start
-                if done.returncode != 0:
-                    raise SystemExit(f"{' '.join(command)} ended with {done.returncode}: {done.stderr.decode()}")
-                if run > 0:
-                    times.append(elapsed)
-            median = statistics.median(times)
-            verdict = ("met" if median <= GOAL_SECONDS else "MISSED") if goal else "-"
-            failed |= goal and median > GOAL_SECONDS
-            print(f"  {name:<22} {median:9.3f} {min(times):7.3f} {max(times):7.3f} "
-                  f"{os.path.getsize(output) / 1e6:9.1f} MB  {verdict}")
-        print(f"  goal: at most {GOAL_SECONDS:.0f} s for table, csv and json")
-        failed |= not large_lab(program, pin, work, large_runs)
+        if not page_only:
+            failed = formats(program, pin, lab, reference, work, runs, large_runs)
 
         chromium = shutil.which("chromium") or shutil.which("chromium-browser")
         if chromium is None:

@@ -1,9 +1,10 @@
 // The script of korvanek-report's page. The machines travel as one JSON block
 // (id "report-data") and the script builds the tables' rows and the charts' bars
-// from it: only the rows in view are made (10,000 rows laid out at once take
-// seconds), a sort orders an index array, and a chart of very many machines
-// shows its ends rather than every bar. Every text from a file goes in as a
-// node's text, never as markup.
+// from it: rows are made as they scroll into view, in blocks the browser
+// draws only near the view (10,000 rows laid out at once take seconds), a
+// sort orders an index array, and a chart of very many machines shows its
+// ends rather than every bar. Every text from a file goes in as a node's
+// text, never as markup.
 // These comments stay out of the page (the build drops every line that is a
 // comment): a comment may only stand on a line of its own, and the page holds
 // no "//" at all, so none can be taken for an address.
@@ -11,8 +12,11 @@
   "use strict";
   var data = JSON.parse(document.getElementById("report-data").textContent);
   var count = data.count;
-// Rows made at a time, as the table scrolls.
+// Rows made at a time, as the table scrolls; each such block is a tbody of
+// its own that the browser draws only when it is near the view.
   var kChunk = 200;
+// Rows of the longest texts per column measured for the columns' widths.
+  var kSampled = 4;
   var collator = new Intl.Collator();
   var chartsFollowTable = false;
 
@@ -30,42 +34,88 @@
 // A table whose rows are made from a grid (columns, and per column the
 // cells' texts and, for a number column, the numbers it sorts by). It keeps
 // its rows' order as an index array (view.order) and makes the rows as they
-// scroll into view, kChunk at a time; printing or the button makes them all.
+// scroll into view, kChunk at a time, each lot a tbody of its own (the style
+// draws a block only near the view, its columns as wide as measure() fixed
+// them); printing or the button makes them all.
 // Sorting: the first click on a heading orders numbers highest first and
 // texts from A, the next click turns the order; ties keep the report's order.
 // Each order is made once and kept. sorted() is called after each sort.
   function sortableTable(id, grid, sorted) {
     var table = document.getElementById(id);
-    var body = table.tBodies[0], heads = table.tHead.rows[0].cells;
+    var heads = table.tHead.rows[0].cells;
     var box = document.getElementById(id + "-box");
     var status = document.getElementById(id + "-status");
     var whole = document.getElementById(id + "-all");
     var view = {order: [], table: table};
     for (var i = 0; i < grid.count; ++i) view.order.push(i);
-    var shownRows = 0, orders = {};
+    var shownRows = 0, orders = {}, rowHeight = 0;
+    function row(index) {
+      var tr = document.createElement("tr");
+      for (var c = 0; c < grid.columns.length; ++c) {
+        var column = grid.columns[c];
+        var text = grid.cells[c].texts[index];
+        var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
+        if (column.wrap) cell.appendChild(element("div", "", text));
+        else cell.textContent = text;
+        tr.appendChild(cell);
+      }
+      return tr;
+    }
+// The columns' widths, fixed once for every block of rows: a table laid out
+// the usual way, out of sight, of the heading and, per column, the rows of
+// its longest texts; its cells' widths become the grid's columns. The first
+// rows in order, measured with them, give a row's height for the blocks not
+// yet drawn.
+    function measure() {
+      var first = view.order.slice(0, kSampled * 2), sample = {};
+      grid.cells.forEach(function (column) {
+        var longest = [];
+        for (var i = 0; i < grid.count; ++i) {
+          var length = column.texts[i].length;
+          if (longest.length < kSampled || length > longest[kSampled - 1][0]) {
+            longest.push([length, i]);
+            longest.sort(function (a, b) { return b[0] - a[0]; });
+            longest.length = Math.min(longest.length, kSampled);
+          }
+        }
+        longest.forEach(function (entry) { sample[entry[1]] = true; });
+      });
+      var probe = element("table", "measure");
+      probe.appendChild(table.tHead.cloneNode(true));
+// Every heading with its sort mark, so that a column has room for it whichever is sorted.
+      Array.prototype.forEach.call(probe.tHead.rows[0].cells, function (head) { head.setAttribute("aria-sort", "descending"); });
+      var body = element("tbody");
+      first.forEach(function (index) { body.appendChild(row(index)); sample[index] = false; });
+      Object.keys(sample).forEach(function (index) { if (sample[index]) body.appendChild(row(+index)); });
+      probe.appendChild(body);
+      box.appendChild(probe);
+      var widths = Array.prototype.map.call(probe.tHead.rows[0].cells, function (head) {
+        return Math.ceil(head.getBoundingClientRect().width) + "px";
+      });
+      var height = 0;
+      for (var r = 0; r < first.length; ++r) height += body.rows[r].getBoundingClientRect().height;
+      rowHeight = first.length ? height / first.length : 0;
+      box.removeChild(probe);
+      table.style.setProperty("--columns", widths.join(" "));
+      table.classList.add("blocks");
+    }
     function appendRows(upTo) {
       upTo = Math.min(upTo, grid.count);
-      var rows = document.createDocumentFragment();
-      for (; shownRows < upTo; ++shownRows) {
-        var index = view.order[shownRows];
-        var row = document.createElement("tr");
-        for (var c = 0; c < grid.columns.length; ++c) {
-          var column = grid.columns[c];
-          var text = grid.cells[c].texts[index];
-          var cell = element("td", column.number ? (text === "-" ? "number unmeasured" : "number") : "");
-          if (column.wrap) cell.appendChild(element("div", "", text));
-          else cell.textContent = text;
-          row.appendChild(cell);
-        }
-        rows.appendChild(row);
+      var blocks = document.createDocumentFragment();
+      while (shownRows < upTo) {
+        var body = document.createElement("tbody");
+        var end = Math.min(shownRows + kChunk, upTo);
+        body.style.containIntrinsicSize = "auto " + Math.round((end - shownRows) * rowHeight) + "px";
+        for (; shownRows < end; ++shownRows) body.appendChild(row(view.order[shownRows]));
+        blocks.appendChild(body);
       }
-      body.appendChild(rows);
+      table.appendChild(blocks);
       status.textContent = shownRows < grid.count ? "Zobrazeno " + shownRows + " z " + grid.count +
           " radku, dalsi pribudou pri posunu tabulky." : "";
       whole.hidden = shownRows >= grid.count;
     }
     function fill() {
-      body.textContent = "";
+      while (table.tBodies.length) table.removeChild(table.tBodies[0]);
       shownRows = 0;
       box.scrollTop = 0;
       appendRows(kChunk);
@@ -105,7 +155,10 @@
         if (event.key === "Enter" || event.key === " ") { event.preventDefault(); sortBy(column); }
       });
     });
+    measure();
     fill();
+// A phone's width narrows some columns: measured again when it changes.
+    window.matchMedia("(max-width:40em)").addEventListener("change", measure);
     return view;
   }
 

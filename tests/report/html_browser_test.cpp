@@ -38,7 +38,7 @@ const char kProbe[] = R"js(<script>(function () {
   var heads = table.tHead.rows[0].cells;
   var map = function (list, f) { return Array.prototype.map.call(list, f); };
   function cells(column) {
-    return map(table.tBodies[0].rows, function (row) { return column < row.cells.length ? row.cells[column].textContent : null; });
+    return map(table.querySelectorAll("tbody tr"), function (row) { return column < row.cells.length ? row.cells[column].textContent : null; });
   }
   function rect(node) { var r = node.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }
   // The height of the first line of a text, as rendered.
@@ -91,16 +91,16 @@ const char kProbe[] = R"js(<script>(function () {
   }
   var row = document.querySelector("div.chart .row:not(.axis)");
   var summary = document.getElementById("summary");
-  var cell = table.tBodies[0].rows[0].cells[1];
+  var cell = table.querySelector("tbody tr").cells[1];
   var found = {
     headings: map(heads, function (head) { return head.textContent; }),
     initial: cells(0),
     descriptions: cells(1),
-    table: map(table.tBodies[0].rows, function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
+    table: map(table.querySelectorAll("tbody tr"), function (row) { return map(row.cells, function (cell) { return cell.textContent; }); }),
     blockRates: cells(16),
     summary: summary && {title: document.getElementById("summary-title").textContent,
                          headings: map(summary.tHead.rows[0].cells, function (head) { return head.textContent; }),
-                         rows: map(summary.tBodies[0].rows, function (row) {
+                         rows: map(summary.querySelectorAll("tbody tr"), function (row) {
                            return map(row.cells, function (cell) { return cell.textContent; });
                          })},
     charts: charts(),
@@ -116,7 +116,7 @@ const char kProbe[] = R"js(<script>(function () {
              tickFont: getComputedStyle(document.querySelector("div.chart .tick")).fontSize,
              labelText: textHeight(row.querySelector(".label")),
              label: rect(row.querySelector(".label")), track: rect(row.querySelector(".track"))},
-    rowsShown: table.tBodies[0].rows.length,
+    rowsShown: table.querySelectorAll("tbody tr").length,
     status: document.getElementById("machines-status").textContent,
     clicks: []
   };
@@ -124,14 +124,40 @@ const char kProbe[] = R"js(<script>(function () {
   var boxRect = box.getBoundingClientRect();
   box.scrollTop = 150;
   box.scrollLeft = 250;
-  var fileCell = table.tBodies[0].rows[Math.min(5, table.tBodies[0].rows.length - 1)];
+  var fileCell = table.querySelectorAll("tbody tr")[5] || table.querySelector("tbody tr:last-child");
   found.sticky = {box: [boxRect.left, boxRect.top], scrolled: [box.scrollLeft, box.scrollTop],
                   heading: rect(heads[1]), file: rect(fileCell.cells[0]), description: rect(fileCell.cells[1])};
   box.scrollTop = box.scrollHeight;
   box.dispatchEvent(new Event("scroll"));
-  found.rowsAfterScroll = table.tBodies[0].rows.length;
+  found.rowsAfterScroll = table.querySelectorAll("tbody tr").length;
   document.getElementById("machines-all").click();
-  found.rowsAfterAll = table.tBodies[0].rows.length;
+  found.rowsAfterAll = table.querySelectorAll("tbody tr").length;
+  // Every row's cells under their headings, in each block of rows (the blocks
+  // off screen laid out for the asking), and no cell's text wider than its
+  // cell: the worst of each, in px.
+  box.scrollLeft = 0;
+  box.scrollTop = 0;
+  found.fit = {shift: 0, overflow: 0, blocks: table.tBodies.length};
+  Array.prototype.forEach.call(table.querySelectorAll("tbody tr"), function (row) {
+    map(row.cells, function (cell, c) {
+      var at = cell.getBoundingClientRect(), head = heads[c].getBoundingClientRect();
+      found.fit.shift = Math.max(found.fit.shift, Math.abs(at.left - head.left), Math.abs(at.right - head.right));
+      found.fit.overflow = Math.max(found.fit.overflow, cell.scrollWidth - cell.clientWidth);
+    });
+  });
+  // The box scrolled to its end: the last row in the box, under the heading.
+  var lastRow = table.querySelector("tbody:last-of-type tr:last-child");
+  box.scrollTop = box.scrollHeight;
+  found.lastRow = {box: rect(box), row: rect(lastRow), heading: rect(heads[0]), text: lastRow.cells[0].textContent,
+                   files: cells(0)};
+  // Find in the page reaches the rows of a block not drawn yet (the first
+  // block's, the box scrolled back to its top): their text is in the page.
+  box.scrollTop = 0;
+  var hidden = table.querySelector("tbody:last-of-type tr:last-child td:nth-child(2)");
+  var finds = 0;
+  getSelection().removeAllRanges();
+  while (finds < 10 && window.find(hidden.textContent, true) && !hidden.contains(getSelection().anchorNode)) ++finds;
+  found.lastRow.found = hidden.contains(getSelection().anchorNode);
   kClicks.forEach(function (column) {
     heads[column].dispatchEvent(new MouseEvent("click", {bubbles: true}));
     found.clicks.push({column: column, order: heads[column].getAttribute("aria-sort"), files: cells(0),
@@ -223,6 +249,14 @@ protected:
 
 using Texts = std::vector<std::string>;
 
+// Each row's cells sit under their headings and hold their whole text, in
+// every block of rows (their columns are fixed once, from measured rows).
+void ExpectRowsFit(const nlohmann::json& found, const std::string& where)
+{
+    EXPECT_LE(found["fit"]["shift"].get<double>(), 1.0) << where << ": a cell is off its heading's column";
+    EXPECT_LE(found["fit"]["overflow"].get<double>(), 0.0) << where << ": a cell's text is wider than its cell";
+}
+
 Texts ChartLabels(const nlohmann::json& chart)
 {
     Texts labels;
@@ -270,6 +304,7 @@ TEST_F(ReportPageInChromium, RendersSortsAndChartsEveryMachine)
     EXPECT_EQ(found["headings"][4], "Vykon hlavniho procesoru");
     EXPECT_EQ(found["headings"][15], "Prenosova rychlost HDD po bytech");
     EXPECT_EQ(found["rowsShown"], 5);
+    ExpectRowsFit(found, "5 machines");
     EXPECT_EQ(found["status"], "") << "every row is shown";
 
     EXPECT_EQ(found["initial"].get<Texts>(), (Texts{"lab/B.RES", "lab/D.RES", "lab/A.RES", "lab/C.RES", "lab/E.RES"}));
@@ -497,6 +532,7 @@ TEST_F(ReportPageInChromium, ChartTextIsAsLargeAsTheTablesAtAnyWidth)
         EXPECT_EQ(found["errors"], nlohmann::json::array());
         EXPECT_EQ(found["width"], width);
         EXPECT_LE(found["pageOverflow"], 0) << width;
+        ExpectRowsFit(found, std::to_string(width) + " px");
         const nlohmann::json& layout = found["layout"];
         EXPECT_EQ(layout["tableFont"], "14px");
         for (const char* font : {"labelFont", "valueFont", "tickFont"}) EXPECT_EQ(layout[font], layout["tableFont"]) << width;
@@ -547,6 +583,15 @@ TEST_F(ReportPageInChromium, AFleetShowsTheEndsOfEachChart)
     EXPECT_EQ(found["rowsShown"], 200);
     EXPECT_EQ(found["status"], "Zobrazeno 200 z 250 radku, dalsi pribudou pri posunu tabulky.");
     EXPECT_EQ(found["rowsAfterScroll"], 250);
+    EXPECT_EQ(found["fit"]["blocks"], 2) << "200 rows, then 50";
+    ExpectRowsFit(found, "250 machines");
+    // Scrolled to, the last block shows its last row in the box, below the heading.
+    const nlohmann::json& last = found["lastRow"];
+    ASSERT_EQ(last["files"].size(), 250u);
+    EXPECT_EQ(last["text"], last["files"].back());
+    EXPECT_GE(last["row"][1].get<double>(), last["heading"][3].get<double>() - 1.0);
+    EXPECT_LE(last["row"][3].get<double>(), last["box"][3].get<double>() + 1.0);
+    EXPECT_TRUE(last["found"]) << "the last row's description found in the page";
 
     // Scrolled down and right in its box, the heading row sits at the box's
     // top and the file column at its left while the description moved.
