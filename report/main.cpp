@@ -30,7 +30,7 @@ static const char kUsage[] =
     "  --diff SOUBOR_A SOUBOR_B      dva stroje pole po poli s pomerem B/A\n"
     "  --csv-separator ZNAK          oddelovac poli CSV (vychozi ,)\n"
     "  --csv-raw                     texty CSV presne, bez ' pred =, +, -, @\n"
-    "  -0                            cesty na standardnim vstupu oddelene NUL (find -print0)\n"
+    "  -0, --null                    cesty na standardnim vstupu oddelene NUL (find -print0)\n"
     "  --title TEXT                  nadpis stranky (vychozi: jmeno adresare)\n"
     "  --width ZNAKU                 sirka tabulky (vychozi: sirka terminalu; 0: radek na stroj)\n"
     "  --scale linear|log            osa grafu stranky (vychozi: log, lisi-li se hodnoty vic nez 20x)\n"
