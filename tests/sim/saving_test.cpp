@@ -82,6 +82,22 @@ std::string ResultName()
     return name;
 }
 
+// One change to the worked example's measurements or time, and the name it gives.
+struct NameCase {
+    const char* what;
+    void (*change)();
+    const char* name;
+};
+
+// The name of the worked example after one change to it.
+std::string NameAfter(void (*change)())
+{
+    ResetSimulatedPc();
+    SetExampleMeasurements();
+    change();
+    return ResultName();
+}
+
 TEST_F(SavingTest, NameOfTheWorkedExample)
 {
     SetExampleMeasurements();
@@ -112,11 +128,7 @@ TEST_F(SavingTest, NameCharactersOutsideDigitsLettersAndDotBecomeUnderscores)
 
 TEST_F(SavingTest, NamePositionsFromTheirFields)
 {
-    struct Case {
-        const char* what;
-        void (*change)();
-        const char* name;
-    } cases[] = {
+    NameCase cases[] = {
         {"capacity low nibble above 9", [] { SetMeasurementS32(kDiskCapacityOffset, 0x3F00000A); }, "_V7_482_.0AE"},
         {"invalid drive: capacity -1", [] { SetMeasurementS32(kDiskCapacityOffset, -1); }, "_V7_482_.0AE"},
         {"capacity low nibble 7", [] { SetMeasurementS32(kDiskCapacityOffset, 0x17); }, "7V7_482_.0AE"},
@@ -141,12 +153,7 @@ TEST_F(SavingTest, NamePositionsFromTheirFields)
          },
          "0S_q482_.0AE"},
     };
-    for (const Case& c : cases) {
-        ResetSimulatedPc();
-        SetExampleMeasurements();
-        c.change();
-        EXPECT_EQ(ResultName(), c.name) << c.what;
-    }
+    for (const NameCase& c : cases) EXPECT_EQ(NameAfter(c.change), c.name) << c.what;
 }
 
 // Every place where a measurement or the generator can give a ".": the
@@ -154,11 +161,7 @@ TEST_F(SavingTest, NamePositionsFromTheirFields)
 // such a name held two dots, which DOS refuses (INT 21h AH=3Ch, error 2).
 TEST_F(SavingTest, AStrayDotBecomesAnUnderscore)
 {
-    struct Case {
-        const char* what;
-        void (*change)();
-        const char* name;
-    } cases[] = {
+    NameCase cases[] = {
         {"OEM position 1", [] { MeasurementField(kVesaOemNameOffset)[1] = '.'; }, "0_7_482_.0AE"},
         {"OEM position 2", [] { MeasurementField(kVesaOemNameOffset)[2] = '.'; }, "0V__482_.0AE"},
         {"OEM position 3, past a length of 2", [] {
@@ -173,11 +176,8 @@ TEST_F(SavingTest, AStrayDotBecomesAnUnderscore)
         // (and RandomBelow(65) 30, + 2 = " ").
         {"position 12 at 12:00:00.68", [] { sim.timeOfDay = {12, 0, 0, 68}; }, "0V7__82_.0A_"},
     };
-    for (const Case& c : cases) {
-        ResetSimulatedPc();
-        SetExampleMeasurements();
-        c.change();
-        std::string name = ResultName();
+    for (const NameCase& c : cases) {
+        std::string name = NameAfter(c.change);
         EXPECT_EQ(name, c.name) << c.what;
         EXPECT_EQ(name.find('.'), 8u) << c.what;
         EXPECT_EQ(name.rfind('.'), 8u) << c.what;
