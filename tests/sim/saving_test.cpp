@@ -663,7 +663,9 @@ TEST_F(SavingTest, ScratchFilesTheRunCouldNotRemoveAreNamedAfterTheSave)
         std::vector<std::string> expected = c.left;
         if (c.saved) expected.insert(expected.begin(), name);
         EXPECT_EQ(FileNames(), expected);
-        if (c.saved) EXPECT_EQ(sim.files[name].bytes, clean) << "the same run's file";
+        if (c.saved) {
+            EXPECT_EQ(sim.files[name].bytes, clean) << "the same run's file";
+        }
         ScreenPainter painter;
         int row = 0;
         if (c.saved) painter.Echo(0, row++, "Vysledky ulozeny do souboru " + name);
