@@ -186,6 +186,16 @@ TEST_F(SavingTest, AStrayDotBecomesAnUnderscore)
 
 // --- Saving and the overwrite question ---------------------------------
 
+// SaveResults on the simulated PC; whether it saved, and the name in *name.
+bool SaveResultsInto(char (&name)[13])
+{
+    static bool saved;
+    static char* savedName;
+    savedName = name;
+    RunSimulatedOperation([] { saved = SaveResults(savedName); });
+    return saved;
+}
+
 // A run's state with a few non-zero bytes in every section.
 void SetRunResults()
 {
@@ -353,10 +363,7 @@ TEST_F(SavingTest, TheResultsGoUnderTheFirstFreeName)
         sim.files = c.files;
         for (uint16_t key : c.keys) sim.keyScript.push_back(Keys({key}));
         char name[13];
-        static bool saved;
-        static char* savedName;
-        savedName = name;
-        RunSimulatedOperation([] { saved = SaveResults(savedName); });
+        bool saved = SaveResultsInto(name);
         EXPECT_EQ(sim.exitCode, kReturned);
         EXPECT_TRUE(saved);
         EXPECT_EQ(std::string(name), c.saved);
@@ -388,10 +395,7 @@ TEST_F(SavingTest, WhenEveryNameTriedIsTakenNothingIsSaved)
     size_t before = sim.files.size();
     sim.keyScript = {Keys({'n'})};
     char name[13];
-    static bool saved;
-    static char* savedName;
-    savedName = name;
-    RunSimulatedOperation([] { saved = SaveResults(savedName); });
+    bool saved = SaveResultsInto(name);
     EXPECT_EQ(sim.exitCode, kReturned);
     EXPECT_FALSE(saved);
     EXPECT_EQ(sim.files.size(), before);
